@@ -1,0 +1,42 @@
+#pragma once
+// Every message box and file dialog the logic shows goes through this
+// interface: the windows implement it with Qt dialogs, tests with a script.
+#include <QString>
+#include <QStringList>
+
+namespace common {
+
+struct MessageBox {
+    enum class Icon { None, Warning, Question, Information };
+    enum class Buttons { Ok, YesNo, OkCancel };
+    QString title;     // "Lirandel" when the box has no title of its own
+    QStringList lines; // shown one per line
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+};
+
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct FileDialog {
+    QString title;
+    QStringList filters;   // "サウンドファイル (*.mp3;*.mp1)" style, as shown
+    int filterIndex = 0;   // the filter chosen at first
+    QString folder;        // where the dialog opens; empty: its own choice
+    QString fileName;      // suggested name (save dialogs)
+    QString defaultSuffix; // added when the user types none (save dialogs)
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual Answer message(const MessageBox &box) = 0;
+    // The chosen file; empty when cancelled.
+    virtual QString openFile(const FileDialog &dialog) = 0;
+    // The chosen files; empty when cancelled.
+    virtual QStringList openFiles(const FileDialog &dialog) = 0;
+    virtual QString saveFile(const FileDialog &dialog) = 0;
+    // The chosen folder; empty when cancelled.
+    virtual QString chooseFolder(const QString &title, const QString &start) = 0;
+};
+
+} // namespace common

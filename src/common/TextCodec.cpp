@@ -1,0 +1,55 @@
+#include "TextCodec.h"
+
+#include <QStringDecoder>
+#include <cerrno>
+#include <iconv.h>
+
+namespace common {
+
+bool TextCodec::isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+QString TextCodec::decodeShiftJis(const QByteArray &bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return QString::fromLatin1(bytes);
+    QByteArray out;
+    out.reserve(bytes.size() * 3 / 2 + 16);
+    char *in = const_cast<char *>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<int>(sizeof buffer - outLeft));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            // An invalid or cut sequence: one replacement character, then go on.
+            out.append("\xEF\xBF\xBD");
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    return QString::fromUtf8(out);
+}
+
+QString TextCodec::decode(const QByteArray &bytes)
+{
+    QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    if (isValidUtf8(body))
+        return QString::fromUtf8(body);
+    return decodeShiftJis(body);
+}
+
+QByteArray TextCodec::encode(const QString &text)
+{
+    return text.toUtf8();
+}
+
+} // namespace common

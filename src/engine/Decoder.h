@@ -1,0 +1,32 @@
+#pragma once
+// A source of float frames, opened on one file. The decoder is chosen by the
+// file's content (RIFF/WAVE, RIFF/RMP3, MPEG sync), never by its extension.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct StreamInfo {
+    int channels = 0;         // 1 or 2 after the decoder's down-mix rule
+    int sampleRate = 0;       // Hz
+    int64_t totalFrames = 0;  // exact length (gapless for MPEG)
+    int bitRateKbps = 0;      // average for VBR
+};
+
+class Decoder {
+public:
+    virtual ~Decoder() = default;
+    virtual const StreamInfo &info() const = 0;
+    // Fills up to maxFrames interleaved float frames (-1..1); returns the number
+    // written, 0 at the end of the stream, -1 on an error that ends the stream.
+    virtual long read(float *interleaved, long maxFrames) = 0;
+    // Positions the stream at a frame; returns false when it cannot.
+    virtual bool seek(int64_t frame) = 0;
+};
+
+// Opens a decoder for a file by its content; null with *error set when the file
+// is missing, empty, unreadable or not a supported sound file.
+std::unique_ptr<Decoder> openDecoder(const std::string &path, std::string *error);
+
+} // namespace engine

@@ -1,0 +1,57 @@
+#include <cstring>
+#include <mutex>
+
+#include "EngineInternal.h"
+
+namespace engine {
+
+namespace {
+std::mutex errorMutex; // guards lastMessage
+std::string lastMessage;
+} // namespace
+
+void setLastError(const std::string &message)
+{
+    std::lock_guard<std::mutex> lock(errorMutex);
+    lastMessage = message;
+}
+
+std::string lastError()
+{
+    std::lock_guard<std::mutex> lock(errorMutex);
+    return lastMessage;
+}
+
+void copyField(char *field, size_t size, const std::string &text)
+{
+    if (!field || size == 0)
+        return;
+    size_t n = std::min(text.size(), size - 1);
+    // Never leave half of a UTF-8 sequence at the end.
+    if (n < text.size()) {
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, size - n);
+}
+
+std::string fieldText(const char *field, size_t size)
+{
+    if (!field)
+        return {};
+    size_t n = strnlen(field, size);
+    while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0'))
+        --n;
+    return std::string(field, n);
+}
+
+} // namespace engine
+
+extern "C" VBMP3_API int vbmp3_getLastError(char *buffer, int size)
+{
+    std::string message = engine::lastError();
+    if (buffer && size > 0)
+        engine::copyField(buffer, static_cast<size_t>(size), message);
+    return message.empty() ? 0 : 1;
+}

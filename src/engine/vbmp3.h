@@ -1,0 +1,146 @@
+/*
+ * vbmp3.h - the C interface of Lirandel's audio engine (libvbmp3.so / VBMP3.dll).
+ *
+ * The engine holds one open file. Every function returns an int; a result is OK
+ * when its low 16 bits are non-zero. All integers are 32-bit. Paths are
+ * NUL-terminated 8-bit text in the system code page (UTF-8 on Linux).
+ *
+ * Text handed out in the records is NUL-terminated and cut at a character
+ * boundary; text handed in may carry trailing spaces or NULs, which the engine
+ * trims.
+ *
+ * Every function may be called from any thread while the engine's own threads
+ * run; none blocks longer than a file open.
+ *
+ * WARNING: the byte layouts of TrackInfo and TagInfo are part of the interface
+ * and of what callers store; never change them.
+ */
+#ifndef VBMP3_H
+#define VBMP3_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#define VBMP3_API __declspec(dllexport)
+#else
+#define VBMP3_API __attribute__((visibility("default")))
+#endif
+
+#pragma pack(push, 1)
+
+/* Filled by vbmp3_open. 272 bytes. */
+typedef struct TrackInfo {
+    char TrackName[128];  /* tag title, else the file's base name */
+    char ArtistName[128]; /* tag artist */
+    int Channels;         /* 1 mono, 2 stereo */
+    int BitRate;          /* kbit/s, the average for VBR */
+    int SamplingRate;     /* Hz */
+    int TotalSeconds;     /* whole seconds, rounded down */
+} TrackInfo;
+
+/* Exchanged by the tag functions. 656 bytes. */
+typedef struct TagInfo {
+    char Title[128];
+    char Artist[128];
+    char Album[128];
+    char Year[5];
+    char Comment[128];
+    char Padding[3];
+    int GenreNumber;    /* input of vbmp3_getGenre */
+    char GenreName[128]; /* output of vbmp3_getGenre */
+    int TrackNumber;
+} TagInfo;
+
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(TrackInfo) == 272, "TrackInfo layout is fixed");
+static_assert(sizeof(TagInfo) == 656, "TagInfo layout is fixed");
+#else
+_Static_assert(sizeof(TrackInfo) == 272, "TrackInfo layout is fixed");
+_Static_assert(sizeof(TagInfo) == 656, "TagInfo layout is fixed");
+#endif
+
+/* Lifetime. init is OK when the engine is ready; it may be called again. */
+VBMP3_API int vbmp3_init(void);
+VBMP3_API int vbmp3_free(void);
+
+/* The one open file. Stop and close before each open. */
+VBMP3_API int vbmp3_open(const char *path, TrackInfo *info);
+VBMP3_API int vbmp3_close(void);
+
+/* Returns 0 stopped, 1 playing, 2 paused; *position is what the user hears,
+ * in whole seconds of the track's own time. The end of the track makes the
+ * state 0 by itself. */
+VBMP3_API int vbmp3_getState(int *position);
+VBMP3_API int vbmp3_play(void);    /* from the start */
+VBMP3_API int vbmp3_stop(void);
+VBMP3_API int vbmp3_pause(void);
+VBMP3_API int vbmp3_restart(void); /* resume after pause */
+VBMP3_API int vbmp3_seek(int seconds);
+VBMP3_API int vbmp3_getPlaySamples(void);  /* frames heard so far */
+VBMP3_API int vbmp3_getTotalSamples(void); /* frames in the track */
+
+/* Player volume 0..100 (100 = unity). Takes effect at vbmp3_reload. */
+VBMP3_API int vbmp3_setSoftVolume(int left, int right);
+/* Raises the system mixer (ALSA "PCM", else "Master"); not OK without one. */
+VBMP3_API int vbmp3_setVolume(int left, int right);
+/* Ten band values -128..128 (31 Hz .. 16 kHz); v gives v/128 x 12 dB.
+ * Takes effect at vbmp3_reload. */
+VBMP3_API int vbmp3_setEqualizer(const int *bands);
+VBMP3_API int vbmp3_reload(void);
+
+/* Pitch 60..200 percent with tempo kept; speed (1,10) x1, (2,5) x2, (3,5) x3
+ * with pitch kept. Both take effect at once and stay across opens. */
+VBMP3_API int vbmp3_setPitch(int percent);
+VBMP3_API int vbmp3_setStepPitch(int speed, int step);
+/* Fade-in over the first 2 s after play or restart; fade-out over the last 3 s. */
+VBMP3_API int vbmp3_setFadeIn(int on);
+VBMP3_API int vbmp3_setFadeOut(int on);
+
+/* 256 values each. Wave: newest samples, about -100..100. Spectrum: band
+ * levels, silence at or below 40, a full-scale tone near 110. */
+VBMP3_API int vbmp3_getWave(int *left, int *right);
+VBMP3_API int vbmp3_getSpectrum(int *left, int *right);
+
+/* Tags. getGenre fills GenreName from GenreNumber (0..255, the ID3v1 table).
+ * getFileTagInfoEX is not OK when the file has no tag or cannot be read.
+ * setTagInfoEX writes ID3v2 (writeV2) and ID3v1 (writeV1) through a copy that
+ * replaces the file only when complete. */
+VBMP3_API int vbmp3_getGenre(TagInfo *tag);
+VBMP3_API int vbmp3_getFileTagInfoEX(const char *path, TagInfo *tag);
+VBMP3_API int vbmp3_setTagInfoEX(const char *path, const TagInfo *tag, int writeV1, int writeV2);
+
+VBMP3_API int vbmp3_getVersion(void);
+
+/* Conversions, each on a worker thread (progress: vbmp3_getConvertState).
+ * Each writes a temporary file beside the target and renames it into place
+ * when complete; an existing target is never overwritten (a failure). */
+VBMP3_API int vbmp3_decodeWave(const char *target);                 /* open file -> 16-bit WAV */
+VBMP3_API int vbmp3_encodeOpen(const char *source, int *settings);  /* WAV source; settings: 4 ints, zeros = VBR quality 2 */
+VBMP3_API int vbmp3_encodeStart(const char *target);                /* -> MP3 */
+VBMP3_API int vbmp3_encodeStop(void);                               /* ends a running encode, removes its partial output */
+VBMP3_API int vbmp3_changeRmp(const char *path);                    /* MP3 -> RMP beside it (.rmp) */
+VBMP3_API int vbmp3_changeMp3(const char *path);                    /* RMP -> MP3 beside it (.mp3) */
+
+/* Additions of Lirandel's engine. */
+
+/* Output choice, taking effect at the next open:
+ *   "default"    the system's default device (PortAudio), falling back to "null"
+ *   "null"       no sound, paced in real time
+ *   "null-fast"  no sound, unpaced
+ *   "wav:PATH"   unpaced; writes exactly what would be heard as a float WAV
+ * vbmp3_init also reads the environment variable VBMP3_OUTPUT with these values. */
+VBMP3_API int vbmp3_setOutput(const char *spec);
+/* Returns 0 idle, 1 running, 2 finished, 3 failed; *percent 0..100. */
+VBMP3_API int vbmp3_getConvertState(int *percent);
+/* Copies a short English sentence about the last failure; OK when there is one. */
+VBMP3_API int vbmp3_getLastError(char *buffer, int size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VBMP3_H */
