@@ -72,8 +72,9 @@ VBMP3_API int vbmp3_open(const char *path, TrackInfo *info);
 VBMP3_API int vbmp3_close(void);
 
 /* Returns 0 stopped, 1 playing, 2 paused; *position is what the user hears,
- * in whole seconds of the track's own time. The end of the track makes the
- * state 0 by itself. */
+ * in whole seconds of the track's own time whatever the speed (0 while
+ * stopped; while paused after a seek, the seek target). The end of the track
+ * makes the state 0 by itself. Before any open and after close: 0. */
 VBMP3_API int vbmp3_getState(int *position);
 VBMP3_API int vbmp3_play(void);    /* from the start */
 VBMP3_API int vbmp3_stop(void);
@@ -83,7 +84,8 @@ VBMP3_API int vbmp3_seek(int seconds);
 VBMP3_API int vbmp3_getPlaySamples(void);  /* frames heard so far */
 VBMP3_API int vbmp3_getTotalSamples(void); /* frames in the track */
 
-/* Player volume 0..100 (100 = unity). Takes effect at vbmp3_reload. */
+/* Player volume 0..100 (100 = unity, the sound passes bit for bit; 0 =
+ * silence; even steps to the ear between). Takes effect at vbmp3_reload. */
 VBMP3_API int vbmp3_setSoftVolume(int left, int right);
 /* Raises the system mixer (ALSA "PCM", else "Master"); not OK without one. */
 VBMP3_API int vbmp3_setVolume(int left, int right);
@@ -93,7 +95,9 @@ VBMP3_API int vbmp3_setEqualizer(const int *bands);
 VBMP3_API int vbmp3_reload(void);
 
 /* Pitch 60..200 percent with tempo kept; speed (1,10) x1, (2,5) x2, (3,5) x3
- * with pitch kept. Both take effect at once and stay across opens. */
+ * with pitch kept (the speed decides; the step is accepted as it comes).
+ * Values out of range are not OK and change nothing. Both take effect at once
+ * and stay across opens. */
 VBMP3_API int vbmp3_setPitch(int percent);
 VBMP3_API int vbmp3_setStepPitch(int speed, int step);
 /* Fade-in over the first 2 s after play or restart; fade-out over the last 3 s. */

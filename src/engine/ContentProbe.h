@@ -1,0 +1,41 @@
+#pragma once
+// Decides what a file holds by its bytes, never by its name: RIFF/WAVE (for
+// libsndfile), MPEG audio inside RIFF (RMP3, or WAVE with an MPEG format tag)
+// or bare MPEG audio, possibly behind an ID3v2 tag. Sizes written in the file
+// are trusted only as far as the file's real length allows.
+#include <cstdint>
+#include <string>
+
+namespace engine
+{
+
+struct ContentProbe {
+    enum class Kind { Unknown, Wave, Mpeg };
+    Kind kind = Kind::Unknown;
+    // For Mpeg: the bytes [start, end) to hand to the MPEG decoder.
+    int64_t start = 0;
+    int64_t end = 0;
+    int64_t fileSize = 0;
+
+    // Any thread. Unknown with *error set when the file cannot be read or holds
+    // nothing this engine decodes.
+    static ContentProbe probe(const std::string &path, std::string *error);
+};
+
+// One MPEG audio frame header, as far as the probe needs it.
+struct MpegHeader {
+    int version = 0; // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
+    int layer = 0;   // 1..3
+    int sampleRate = 0;
+    int bitRateKbps = 0;
+    int frameBytes = 0;
+
+    // False for anything that is not a complete, valid, fixed-bit-rate header.
+    static bool parse(const unsigned char *b, MpegHeader *out);
+    bool sameStream(const MpegHeader &o) const
+    {
+        return version == o.version && layer == o.layer && sampleRate == o.sampleRate;
+    }
+};
+
+} // namespace engine

@@ -1,0 +1,160 @@
+#include "EncodeMp3.h"
+
+#include <lame/lame.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "ConvertersTempFile.h"
+
+namespace engine
+{
+
+namespace
+{
+
+constexpr int kChunkFrames = 8192;
+
+struct SndfileCloser {
+    void operator()(SNDFILE *f) const { sf_close(f); }
+};
+struct LameCloser {
+    void operator()(lame_global_flags *l) const { lame_close(l); }
+};
+
+bool isWavFormat(int format)
+{
+    const int major = format & SF_FORMAT_TYPEMASK;
+    return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 ||
+           major == SF_FORMAT_W64;
+}
+
+} // namespace
+
+std::optional<EncodeMp3::Source> EncodeMp3::probe(const std::string &path, std::string *error)
+{
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+    if (!file) {
+        *error = "The file " + path + " cannot be read as a sound file.";
+        return std::nullopt;
+    }
+    if (!isWavFormat(info.format) || info.channels < 1 || info.samplerate < 8000 ||
+        info.samplerate > 192000) {
+        *error = "The file " + path + " is not a WAV file that can be encoded.";
+        return std::nullopt;
+    }
+    return Source{info.samplerate, info.channels, info.frames};
+}
+
+EncodeSettings EncodeMp3::settingsFrom(const int *settings)
+{
+    EncodeSettings s;
+    if (!settings)
+        return s;
+    if (settings[2] >= 8 && settings[2] <= 320)
+        s.bitRateKbps = settings[2];
+    if (settings[3] >= 1 && settings[3] <= 9)
+        s.vbrQuality = settings[3];
+    return s;
+}
+
+void EncodeMp3::report(const Source &source, const EncodeSettings &settings, int *out)
+{
+    if (!out)
+        return;
+    out[0] = source.sampleRate;
+    out[1] = std::min(source.channels, 2);
+    out[2] = settings.bitRateKbps;
+    out[3] = settings.vbrQuality;
+}
+
+bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &settings,
+                    ConvertersProgress *progress, std::string *error)
+{
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open(source.c_str(), SFM_READ, &info));
+    if (!in || info.channels < 1) {
+        *error = "The file " + source + " cannot be read.";
+        return false;
+    }
+    const int outChannels = std::min(info.channels, 2);
+    std::unique_ptr<lame_global_flags, LameCloser> lame(lame_init());
+    if (!lame) {
+        *error = "The MP3 encoder cannot start.";
+        return false;
+    }
+    lame_set_num_channels(lame.get(), outChannels);
+    lame_set_in_samplerate(lame.get(), info.samplerate);
+    lame_set_num_samples(lame.get(), static_cast<unsigned long>(info.frames));
+    lame_set_mode(lame.get(), outChannels == 1 ? MONO : JOINT_STEREO);
+    lame_set_bWriteVbrTag(lame.get(), 1);
+    if (settings.bitRateKbps > 0) {
+        lame_set_VBR(lame.get(), vbr_off);
+        lame_set_brate(lame.get(), settings.bitRateKbps);
+    } else {
+        lame_set_VBR(lame.get(), vbr_default);
+        lame_set_VBR_quality(lame.get(), static_cast<float>(settings.vbrQuality));
+    }
+    if (lame_init_params(lame.get()) < 0) {
+        *error = "The MP3 encoder does not accept this sound's format.";
+        return false;
+    }
+
+    std::vector<float> pcm(static_cast<size_t>(kChunkFrames) * info.channels);
+    std::vector<float> stereo;
+    // LAME's own bound for the output of one call, plus room for the flush.
+    std::vector<unsigned char> mp3(static_cast<size_t>(1.25 * kChunkFrames + 7200));
+    int64_t done = 0;
+    for (;;) {
+        if (progress->stopped())
+            return false;
+        const sf_count_t got = sf_readf_float(in.get(), pcm.data(), kChunkFrames);
+        if (got <= 0)
+            break;
+        const float *frames = pcm.data();
+        if (info.channels > 2) {
+            // More than two channels: the first two carry the sound for MP3.
+            stereo.resize(static_cast<size_t>(got) * 2);
+            for (sf_count_t i = 0; i < got; ++i) {
+                stereo[2 * i] = pcm[i * info.channels];
+                stereo[2 * i + 1] = pcm[i * info.channels + 1];
+            }
+            frames = stereo.data();
+        }
+        const int n =
+            outChannels == 1
+                ? lame_encode_buffer_ieee_float(lame.get(), frames, frames, static_cast<int>(got), mp3.data(),
+                                                static_cast<int>(mp3.size()))
+                : lame_encode_buffer_interleaved_ieee_float(lame.get(), frames, static_cast<int>(got),
+                                                            mp3.data(), static_cast<int>(mp3.size()));
+        if (n < 0 || !ConvertersTempFile::writeAll(fd, mp3.data(), static_cast<size_t>(n))) {
+            *error = n < 0 ? "The MP3 encoder failed." : "Cannot write the MP3 file.";
+            return false;
+        }
+        done += got;
+        progress->set(done, info.frames);
+    }
+    if (sf_error(in.get()) != SF_ERR_NO_ERROR) {
+        *error = "The file " + source + " cannot be read to its end.";
+        return false;
+    }
+    const int n = lame_encode_flush(lame.get(), mp3.data(), static_cast<int>(mp3.size()));
+    if (n < 0 || !ConvertersTempFile::writeAll(fd, mp3.data(), static_cast<size_t>(n))) {
+        *error = "Cannot write the MP3 file.";
+        return false;
+    }
+    // The LAME tag replaces the placeholder frame LAME wrote first.
+    std::vector<unsigned char> tag(mp3.size());
+    const size_t tagSize = lame_get_lametag_frame(lame.get(), tag.data(), tag.size());
+    if (tagSize > 0 && tagSize <= tag.size() &&
+        pwrite(fd, tag.data(), tagSize, 0) != static_cast<ssize_t>(tagSize)) {
+        *error = "Cannot write the MP3 file.";
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,171 @@
+#include "MpegDecoder.h"
+
+#include <mpg123.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace engine
+{
+
+namespace
+{
+
+constexpr int kLayer3DecoderDelay = 529;
+
+mpg123_ssize_t windowRead(void *handle, void *buffer, size_t bytes)
+{
+    auto *w = static_cast<MpegDecoder::Window *>(handle);
+    const int64_t left = w->end - w->start - w->pos;
+    if (left <= 0)
+        return 0;
+    const size_t want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(bytes)));
+    // Reposition only after a seek: a repositioned FILE drops its buffer.
+    if (w->filePos != w->start + w->pos) {
+        if (fseeko(w->file, w->start + w->pos, SEEK_SET) != 0)
+            return -1;
+        w->filePos = w->start + w->pos;
+    }
+    const size_t got = std::fread(buffer, 1, want, w->file);
+    if (got == 0 && std::ferror(w->file))
+        return -1;
+    w->pos += static_cast<int64_t>(got);
+    w->filePos += static_cast<int64_t>(got);
+    return static_cast<mpg123_ssize_t>(got);
+}
+
+off_t windowSeek(void *handle, off_t offset, int whence)
+{
+    auto *w = static_cast<MpegDecoder::Window *>(handle);
+    const int64_t size = w->end - w->start;
+    int64_t target = offset;
+    if (whence == SEEK_CUR)
+        target = w->pos + offset;
+    else if (whence == SEEK_END)
+        target = size + offset;
+    if (target < 0 || target > size)
+        return -1;
+    w->pos = target;
+    return static_cast<off_t>(target);
+}
+
+void initLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+}
+
+} // namespace
+
+std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t start, int64_t end,
+                                               std::string *error)
+{
+    initLibrary();
+    std::unique_ptr<MpegDecoder> d(new MpegDecoder);
+    d->window_.file = std::fopen(path.c_str(), "rb");
+    d->window_.start = start;
+    d->window_.end = end;
+    if (!d->window_.file) {
+        *error = "The file cannot be opened: " + path;
+        return nullptr;
+    }
+    std::setvbuf(d->window_.file, nullptr, _IOFBF, 64 * 1024);
+    int err = MPG123_OK;
+    d->handle_ = mpg123_new(nullptr, &err);
+    if (!d->handle_) {
+        *error = "The MPEG decoder cannot start.";
+        return nullptr;
+    }
+    mpg123_handle *mh = d->handle_;
+    // Quiet, gapless, tags skipped (the tag reader handles them; a damaged tag
+    // must not cost memory here), and a bounded search for sync after damage.
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0);
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, 16384, 0);
+    mpg123_format_none(mh);
+    const long *rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_replace_reader_handle(mh, windowRead, windowSeek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh, &d->window_) != MPG123_OK) {
+        *error = "The MPEG stream cannot be opened: " + path;
+        return nullptr;
+    }
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1) {
+        *error = "The file holds no MPEG audio frames: " + path;
+        return nullptr;
+    }
+    // Keep the first frame's format for the whole stream: a later frame with
+    // another channel count is converted to it rather than changing the layout.
+    mpg123_format_none(mh);
+    mpg123_format(mh, rate, channels, MPG123_ENC_FLOAT_32);
+    mpg123_scan(mh);
+    off_t length = mpg123_length(mh);
+    // A layer III decoder puts out 529 frames of its own delay first. With a
+    // trustworthy encoder tag mpg123 removes them along with the encoder's
+    // delay and padding; without one (or with one whose counts are false) it
+    // removes nothing, and the decoder's own delay is removed here.
+    mpg123_frameinfo first{};
+    if (mpg123_info(mh, &first) == MPG123_OK && first.layer == 3 &&
+        length == static_cast<off_t>(mpg123_framelength(mh)) * mpg123_spf(mh) && length > kLayer3DecoderDelay)
+        d->skip_ = kLayer3DecoderDelay;
+    length -= d->skip_;
+    if (length <= 0 || !d->seek(0)) {
+        *error = "The MPEG stream has no decodable length: " + path;
+        return nullptr;
+    }
+    d->info_.channels = channels;
+    d->info_.sampleRate = static_cast<int>(rate);
+    d->info_.totalFrames = length;
+    if (first.vbr == MPG123_CBR && first.bitrate > 0) {
+        d->info_.bitRateKbps = first.bitrate;
+    } else {
+        const double seconds = static_cast<double>(length) / rate;
+        d->info_.bitRateKbps = static_cast<int>((end - start) * 8 / seconds / 1000.0 + 0.5);
+    }
+    return d;
+}
+
+MpegDecoder::~MpegDecoder()
+{
+    if (handle_) {
+        mpg123_close(handle_);
+        mpg123_delete(handle_);
+    }
+    if (window_.file)
+        std::fclose(window_.file);
+}
+
+long MpegDecoder::read(float *interleaved, long maxFrames)
+{
+    const size_t frameBytes = sizeof(float) * info_.channels;
+    auto *out = reinterpret_cast<unsigned char *>(interleaved);
+    size_t filled = 0;
+    const size_t want = frameBytes * static_cast<size_t>(maxFrames);
+    int idle = 0; // calls without progress; bounded so damage can never spin
+    while (filled < want && idle < 8) {
+        size_t done = 0;
+        const int r = mpg123_read(handle_, out + filled, want - filled, &done);
+        filled += done;
+        idle = done > 0 ? 0 : idle + 1;
+        if (r == MPG123_NEW_FORMAT || r == MPG123_OK)
+            continue;
+        if (r == MPG123_DONE)
+            break;
+        // A damaged stream ends where the damage cannot be skipped.
+        if (filled == 0)
+            return -1;
+        break;
+    }
+    return static_cast<long>(filled / frameBytes);
+}
+
+bool MpegDecoder::seek(int64_t frame)
+{
+    return mpg123_seek(handle_, static_cast<off_t>(frame + skip_), SEEK_SET) >= 0;
+}
+
+} // namespace engine

@@ -1,0 +1,27 @@
+// openDecoder: the one place that turns a path into a decoder, by content.
+#include "ContentProbe.h"
+#include "Decoder.h"
+#include "MpegDecoder.h"
+#include "PcmDecoder.h"
+
+namespace engine
+{
+
+std::unique_ptr<Decoder> openDecoder(const std::string &path, std::string *error)
+{
+    std::string ignored;
+    if (!error)
+        error = &ignored;
+    const ContentProbe probe = ContentProbe::probe(path, error);
+    switch (probe.kind) {
+    case ContentProbe::Kind::Mpeg:
+        return MpegDecoder::open(path, probe.start, probe.end, error);
+    case ContentProbe::Kind::Wave:
+        return PcmDecoder::open(path, probe.fileSize, error);
+    case ContentProbe::Kind::Unknown:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace engine

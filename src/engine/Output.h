@@ -1,0 +1,52 @@
+#pragma once
+// Where rendered frames go. An output pulls frames from a FrameSource at its
+// own pace: a device callback (PortAudio), a thread paced by the clock (null)
+// or a thread that takes frames as fast as they come (null-fast, wav:).
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine
+{
+
+class FrameSource
+{
+  public:
+    virtual ~FrameSource() = default;
+    // Copies up to frames interleaved frames; returns the number copied.
+    // audio callback: real-time safe.
+    virtual long pull(float *out, long frames) = 0;
+    // For outputs that run on a thread of their own (never a device callback):
+    // waits until frames are there or the timeout passes, and wakes the
+    // producer after a pull.
+    virtual void waitForFrames(std::chrono::milliseconds timeout) = 0;
+    virtual void framesTaken() = 0;
+};
+
+class Output
+{
+  public:
+    virtual ~Output() = default;
+    // Opens the output for a stream; false with *error set when it cannot.
+    // Engine control thread.
+    virtual bool open(int sampleRate, int channels, FrameSource *source, std::string *error) = 0;
+    // Begins and ends pulling. stop returns once every pulled frame was heard.
+    // Render thread.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    // Frames the listener has heard since open: those pulled, less what still
+    // sits in the device's buffers. Any thread.
+    virtual int64_t heardFrames() const = 0;
+    // True when the output plays in real time, so the producer keeps the ring
+    // shallow (short reaction to pause, seek and parameter changes).
+    virtual bool realTime() const = 0;
+};
+
+// The output named by spec: "default", "null", "null-fast" or "wav:PATH"; null
+// with *error set for anything else. Any thread.
+std::unique_ptr<Output> makeOutput(const std::string &spec, std::string *error);
+// True when spec names an output makeOutput knows. Any thread.
+bool isOutputSpec(const std::string &spec);
+
+} // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// The sound settings the player commits (volume, bands, pitch, speed, fades),
+// handed to the render thread without locks. They belong to the engine, not to
+// an open file, so they stay as set across opens and closes.
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace engine
+{
+
+struct Parameters {
+    std::atomic<int> volumeLeft{100};
+    std::atomic<int> volumeRight{100};
+    std::atomic<int> pitchPercent{100};
+    std::atomic<int> speed{1};
+    std::atomic<bool> fadeIn{false};
+    std::atomic<bool> fadeOut{false};
+
+    // Engine control thread (callers are serialised).
+    void setBands(const std::array<int, 10> &values)
+    {
+        bandsSequence.fetch_add(1, std::memory_order_acq_rel); // odd: being written
+        for (size_t i = 0; i < values.size(); ++i)
+            bands[i].store(values[i], std::memory_order_relaxed);
+        bandsSequence.fetch_add(1, std::memory_order_release);
+    }
+    // Render thread. True with *out filled when the bands changed since the
+    // sequence number in *seen; a read torn by a concurrent write is retried
+    // at the next call.
+    bool bandsChanged(uint32_t *seen, std::array<int, 10> *out) const
+    {
+        const uint32_t before = bandsSequence.load(std::memory_order_acquire);
+        if (before == *seen || (before & 1))
+            return false;
+        for (size_t i = 0; i < out->size(); ++i)
+            (*out)[i] = bands[i].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (bandsSequence.load(std::memory_order_relaxed) != before)
+            return false;
+        *seen = before;
+        return true;
+    }
+    std::array<int, 10> currentBands() const
+    {
+        std::array<int, 10> b{};
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = bands[i].load(std::memory_order_relaxed);
+        return b;
+    }
+
+  private:
+    std::array<std::atomic<int>, 10> bands{};
+    std::atomic<uint32_t> bandsSequence{0};
+};
+
+} // namespace engine

@@ -1,0 +1,464 @@
+#include "Playback.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine
+{
+
+namespace
+{
+constexpr long kBlockFrames = 1024;
+constexpr long kRingFrames = 16384;
+// A real-time output is fed about this far ahead: short enough that pause,
+// seek and parameter changes are heard at once, long enough to ride out a
+// busy machine.
+constexpr double kRealTimeAheadSeconds = 0.12;
+} // namespace
+
+Playback::Playback(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output, Parameters &params,
+                   Analyzer &analyzer)
+    : decoder_(std::move(decoder)), output_(std::move(output)), params_(params), analyzer_(analyzer),
+      info_(decoder_->info()), ring_(kRingFrames, info_.channels)
+{
+    targetFill_ = std::clamp<long>(std::lround(kRealTimeAheadSeconds * info_.sampleRate), 2 * kBlockFrames,
+                                   ring_.capacity());
+    wakeFrames_ = ring_.capacity() / 4;
+    in_.resize(static_cast<size_t>(kBlockFrames) * info_.channels);
+    out_.resize(static_cast<size_t>(kBlockFrames) * info_.channels);
+    stretch_.configure(info_.sampleRate, info_.channels);
+    equalizer_.configure(info_.sampleRate, info_.channels);
+    fader_.configure(info_.sampleRate, info_.channels);
+    volume_.configure(info_.sampleRate, info_.channels);
+    volume_.setTarget(params_.volumeLeft.load(), params_.volumeRight.load());
+    volume_.configure(info_.sampleRate, info_.channels); // starts at the target: no glide on open
+}
+
+std::unique_ptr<Playback> Playback::start(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output,
+                                          Parameters &params, Analyzer &analyzer, std::string *error)
+{
+    std::unique_ptr<Playback> p(new Playback(std::move(decoder), std::move(output), params, analyzer));
+    if (!p->output_->open(p->info_.sampleRate, p->info_.channels, p.get(), error))
+        return nullptr;
+    // The analyzer keeps what the ring and a device's buffers can hold, so the
+    // frames being heard are still there.
+    analyzer.reset(p->info_.channels, p->ring_.capacity() + p->info_.sampleRate / 2);
+    p->thread_ = std::thread([raw = p.get()] { raw->run(); });
+    return p;
+}
+
+Playback::~Playback()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+        quitting_.store(true);
+    }
+    cv_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(ringMutex_);
+    }
+    ringCv_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+    output_->stop();
+}
+
+int Playback::state() const
+{
+    const int s = state_.load(std::memory_order_acquire);
+    const int64_t end = endAt_.load(std::memory_order_acquire);
+    if (s == Playing && end >= 0 && output_->heardFrames() >= end)
+        return Stopped;
+    return s;
+}
+
+void Playback::post(Request r, int newState)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(r);
+        endAt_.store(-1, std::memory_order_release);
+        if (newState >= 0)
+            state_.store(newState, std::memory_order_release);
+    }
+    cv_.notify_all();
+}
+
+void Playback::play()
+{
+    post({Request::Play, 0}, Playing);
+}
+
+void Playback::stop()
+{
+    post({Request::Stop, 0}, Stopped);
+}
+
+void Playback::pause()
+{
+    if (state() == Playing)
+        post({Request::Pause, 0}, Paused);
+}
+
+void Playback::resume()
+{
+    if (state() == Paused)
+        post({Request::Resume, 0}, Playing);
+}
+
+void Playback::seek(int64_t frame)
+{
+    frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, info_.totalFrames - 1));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back({Request::Seek, frame});
+        endAt_.store(-1, std::memory_order_release);
+        // A paused track shows its new place at once.
+        if (state() == Paused)
+            pendingSeek_ = frame;
+    }
+    cv_.notify_all();
+}
+
+int64_t Playback::heardTrackFrame()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (state() == Stopped)
+            return 0;
+        if (state() == Paused && pendingSeek_ >= 0)
+            return pendingSeek_;
+    }
+    const int64_t heard = output_->heardFrames();
+    std::lock_guard<std::mutex> lock(markerMutex_);
+    while (markers_.size() > 1 && markers_[1].outIndex <= heard)
+        markers_.pop_front();
+    if (markers_.empty())
+        return 0;
+    const Marker &m = markers_.front();
+    const double t = heard <= m.outIndex
+                         ? m.trackFrame
+                         : m.trackFrame + static_cast<double>(heard - m.outIndex) * m.trackPerFrame;
+    return std::clamp<int64_t>(static_cast<int64_t>(t), 0, info_.totalFrames);
+}
+
+long Playback::pull(float *out, long frames)
+{
+    return ring_.readInto(out, frames);
+}
+
+void Playback::waitForFrames(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(ringMutex_);
+    consumerWaiting_.store(true);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    ringCv_.wait_for(lock, timeout, [this] {
+        return ring_.available() >= wakeFrames_ || (producerIdle_.load() && ring_.available() > 0) ||
+               quitting_.load();
+    });
+    consumerWaiting_.store(false);
+}
+
+void Playback::framesTaken()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (producerWaiting_.load()) {
+        {
+            std::lock_guard<std::mutex> lock(ringMutex_);
+        }
+        ringCv_.notify_all();
+    }
+}
+
+void Playback::wakeConsumer(bool force)
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (consumerWaiting_.load() && (force || ring_.available() >= wakeFrames_)) {
+        {
+            std::lock_guard<std::mutex> lock(ringMutex_);
+        }
+        ringCv_.notify_all();
+    }
+}
+
+void Playback::run()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+        while (!requests_.empty()) {
+            const Request r = requests_.front();
+            requests_.pop_front();
+            apply(r);
+        }
+        const bool rendering = !ending_ && (mode_ == Mode::Running || rampingOut_);
+        if (rendering) {
+            if (!outputRunning_) {
+                output_->start();
+                outputRunning_ = true;
+            }
+            producerIdle_.store(false);
+            lock.unlock();
+            renderStep();
+            lock.lock();
+            continue;
+        }
+        producerIdle_.store(true);
+        wakeConsumer(true);
+        if (ending_ && mode_ == Mode::Running) {
+            if (!outputRunning_) {
+                output_->start();
+                outputRunning_ = true;
+            }
+            if (output_->heardFrames() >= endIndex_) {
+                // The last frame has been heard: the track is over by itself.
+                ending_ = false;
+                endAt_.store(-1, std::memory_order_release);
+                mode_ = Mode::Idle;
+                if (state() == Playing)
+                    state_.store(Stopped, std::memory_order_release);
+                continue;
+            }
+            cv_.wait_for(lock, std::chrono::milliseconds(5));
+            continue;
+        }
+        // Idle or paused: let the output play what it has, then stop it.
+        if (outputRunning_ && ring_.available() == 0) {
+            lock.unlock();
+            output_->stop();
+            lock.lock();
+            outputRunning_ = false;
+            continue;
+        }
+        cv_.wait_for(lock, outputRunning_ ? std::chrono::milliseconds(10) : std::chrono::milliseconds(1000),
+                     [this] { return quit_ || !requests_.empty(); });
+    }
+}
+
+void Playback::apply(const Request &r)
+{
+    const bool audible = mode_ == Mode::Running && !rampingOut_ && !ending_;
+    switch (r.kind) {
+    case Request::Play:
+        mode_ = Mode::Running;
+        if (audible) {
+            // Playing already: down, then again from the start.
+            rampingOut_ = true;
+            fader_.rampOut();
+            pendingSeek_ = 0;
+            pendingFadeIn_ = params_.fadeIn.load();
+        } else {
+            rampingOut_ = false;
+            pendingSeek_ = -1;
+            restartAt(0, params_.fadeIn.load());
+        }
+        break;
+    case Request::Stop:
+        mode_ = Mode::Idle;
+        pendingSeek_ = -1;
+        ending_ = false;
+        endAt_.store(-1, std::memory_order_release);
+        if (audible || rampingOut_) {
+            rampingOut_ = true;
+            fader_.rampOut();
+        }
+        break;
+    case Request::Pause:
+        if (mode_ != Mode::Running)
+            break;
+        mode_ = Mode::Paused;
+        if (audible || rampingOut_) {
+            rampingOut_ = true;
+            fader_.rampOut();
+        }
+        break;
+    case Request::Resume:
+        if (mode_ != Mode::Paused)
+            break;
+        mode_ = Mode::Running;
+        if (pendingSeek_ >= 0) {
+            if (rampingOut_) {
+                pendingFadeIn_ = params_.fadeIn.load();
+            } else {
+                const int64_t at = pendingSeek_;
+                pendingSeek_ = -1;
+                restartAt(at, params_.fadeIn.load());
+            }
+        } else if (rampingOut_) {
+            rampingOut_ = false;
+            fader_.begin(params_.fadeIn.load());
+        } else if (!ending_) {
+            fader_.begin(params_.fadeIn.load());
+        }
+        break;
+    case Request::Seek:
+        if (mode_ == Mode::Paused) {
+            pendingSeek_ = r.frame;
+        } else if (mode_ == Mode::Running) {
+            if (audible) {
+                rampingOut_ = true;
+                fader_.rampOut();
+                pendingSeek_ = r.frame;
+                pendingFadeIn_ = false;
+            } else if (rampingOut_) {
+                pendingSeek_ = r.frame;
+            } else {
+                restartAt(r.frame, false);
+            }
+        }
+        break;
+    }
+}
+
+// Render thread, mutex_ held: the ramp-out before a pause, stop or seek is done.
+void Playback::finishRamp()
+{
+    rampingOut_ = false;
+    if (mode_ == Mode::Running && pendingSeek_ >= 0) {
+        const int64_t at = pendingSeek_;
+        pendingSeek_ = -1;
+        restartAt(at, pendingFadeIn_);
+    }
+}
+
+// Render thread, mutex_ held.
+void Playback::restartAt(int64_t frame, bool fadeIn)
+{
+    if (!decoder_->seek(frame)) {
+        frame = 0;
+        decoder_->seek(0);
+    }
+    decodedFrames_ = static_cast<double>(frame);
+    decoderDone_ = false;
+    ending_ = false;
+    endAt_.store(-1, std::memory_order_release);
+    stretch_.clear();
+    equalizer_.reset();
+    expectedOut_ = 0;
+    producedOut_ = 0;
+    // The track's own start is heard as the file has it: no ramp, so that a
+    // neutral chain passes the file bit for bit. Anywhere else a ramp keeps
+    // the jump from clicking.
+    fader_.begin(fadeIn, frame != 0);
+    std::lock_guard<std::mutex> lock(markerMutex_);
+    markers_.clear();
+    markers_.push_back({ring_.written(), static_cast<double>(frame), static_cast<double>(stretch_.speed())});
+}
+
+void Playback::applyParameters()
+{
+    if (stretch_.setParams(params_.pitchPercent.load(), params_.speed.load())) {
+        expectedOut_ = 0;
+        producedOut_ = 0;
+    }
+    std::array<int, Equalizer::kBands> bands{};
+    if (params_.bandsChanged(&bandsSeen_, &bands))
+        equalizer_.setBands(bands);
+    volume_.setTarget(params_.volumeLeft.load(), params_.volumeRight.load());
+}
+
+void Playback::renderStep()
+{
+    applyParameters();
+    if (!decoderDone_) {
+        const long n = decoder_->read(in_.data(), kBlockFrames);
+        if (n > 0) {
+            const double start = decodedFrames_;
+            decodedFrames_ += n;
+            if (stretch_.bypassed()) {
+                emit(in_.data(), n, start, 1.0);
+            } else {
+                stretch_.put(in_.data(), n);
+                expectedOut_ += static_cast<double>(n) / stretch_.speed();
+                drainStretch(false);
+            }
+        } else {
+            decoderDone_ = true;
+            if (!stretch_.bypassed()) {
+                stretch_.finish();
+                drainStretch(true);
+            }
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (rampingOut_ && (fader_.rampedOut() || decoderDone_))
+        finishRamp();
+    if (decoderDone_ && !ending_ && mode_ == Mode::Running && !rampingOut_) {
+        ending_ = true;
+        endIndex_ = ring_.written();
+        if (requests_.empty())
+            endAt_.store(endIndex_, std::memory_order_release);
+    }
+}
+
+void Playback::drainStretch(bool lastFrames)
+{
+    long m;
+    while ((m = stretch_.receive(out_.data(), kBlockFrames)) > 0) {
+        if (lastFrames) {
+            // The stage pads its end with silence; the track ends where its
+            // stretched length does.
+            const long allowed =
+                static_cast<long>(std::max<int64_t>(0, std::llround(expectedOut_) - producedOut_));
+            m = std::min(m, allowed);
+            if (m == 0) {
+                stretch_.clear();
+                break;
+            }
+        }
+        producedOut_ += m;
+        const double speed = stretch_.speed();
+        const double trackAt = std::max(0.0, decodedFrames_ - stretch_.pendingTrackFrames() - m * speed);
+        emit(out_.data(), m, trackAt, speed);
+    }
+}
+
+void Playback::emit(float *frames, long count, double trackFrame, double trackPerFrame)
+{
+    equalizer_.process(frames, count);
+    fader_.process(frames, count, trackFrame, trackPerFrame, info_.totalFrames, params_.fadeOut.load());
+    volume_.process(frames, count);
+    const int64_t at = ring_.written();
+    analyzer_.push(frames, count, at);
+    {
+        const int64_t heard = output_->heardFrames();
+        std::lock_guard<std::mutex> lock(markerMutex_);
+        while (markers_.size() > 1 && markers_[1].outIndex <= heard)
+            markers_.pop_front();
+        markers_.push_back({at, trackFrame, trackPerFrame});
+    }
+    writeToRing(frames, count);
+}
+
+void Playback::writeToRing(const float *frames, long count)
+{
+    const int channels = info_.channels;
+    const bool realTime = output_->realTime();
+    // A real-time output is kept about targetFill_ ahead; any output's ring is
+    // refilled in large steps, so that neither side wakes for every block.
+    const long limit = realTime ? targetFill_ : ring_.capacity();
+    const long refill = realTime ? targetFill_ / 2 : ring_.capacity() / 4;
+    long done = 0;
+    while (done < count && !quitting_.load()) {
+        const long room = limit - ring_.available();
+        if (room > 0) {
+            done += ring_.write(frames + done * channels, std::min(room, count - done));
+            wakeConsumer(false);
+            continue;
+        }
+        const long wanted = std::max(std::min(refill, limit), std::min(count - done, limit));
+        std::unique_lock<std::mutex> lock(ringMutex_);
+        producerWaiting_.store(true);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // A device callback never signals: a real-time output is polled when
+        // the frames wanted should have been played.
+        const auto timeout =
+            realTime ? std::chrono::microseconds(std::max<long>(2000, 1000000L * wanted / info_.sampleRate))
+                     : std::chrono::microseconds(50000);
+        ringCv_.wait_for(lock, timeout,
+                         [&] { return quitting_.load() || limit - ring_.available() >= wanted; });
+        producerWaiting_.store(false);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,140 @@
+#pragma once
+// One open file being played: its decoder, the render thread that pulls frames
+// through TimeStretch -> Equalizer -> Fader -> Volume -> Analyzer tap into a
+// lock-free ring, and the output that takes them from the ring.
+//
+// Transport calls come from the engine's control side and are queued for the
+// render thread, which alone touches the decoder and the stages. The state a
+// caller sees (stopped, playing, paused) changes at the call itself.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Analyzer.h"
+#include "Decoder.h"
+#include "Equalizer.h"
+#include "Fader.h"
+#include "Output.h"
+#include "Parameters.h"
+#include "SpscRing.h"
+#include "TimeStretch.h"
+#include "Volume.h"
+
+namespace engine
+{
+
+class Playback : public FrameSource
+{
+  public:
+    enum State { Stopped = 0, Playing = 1, Paused = 2 };
+
+    // Takes the decoder and an output that is not open yet. Null with *error
+    // set when the output cannot be opened. Engine control thread.
+    static std::unique_ptr<Playback> start(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output,
+                                           Parameters &params, Analyzer &analyzer, std::string *error);
+    ~Playback() override;
+
+    const StreamInfo &info() const { return info_; }
+
+    // Engine control thread.
+    void play();
+    void stop();
+    void pause();
+    void resume();
+    void seek(int64_t frame);
+
+    // Any thread.
+    int state() const;
+    // The track frame being heard now (0 while stopped).
+    int64_t heardTrackFrame();
+    // The output stream index being heard now (for the analyzer).
+    int64_t heardIndex() const { return output_->heardFrames(); }
+
+    // FrameSource. pull: audio callback: real-time safe.
+    long pull(float *out, long frames) override;
+    void waitForFrames(std::chrono::milliseconds timeout) override;
+    void framesTaken() override;
+
+  private:
+    struct Request {
+        enum Kind { Play, Stop, Pause, Resume, Seek } kind;
+        int64_t frame = 0;
+    };
+    struct Marker {
+        int64_t outIndex;     // output stream index of the block's first frame
+        double trackFrame;    // the track frame it came from
+        double trackPerFrame; // track frames per output frame (the speed)
+    };
+
+    Playback(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output, Parameters &params,
+             Analyzer &analyzer);
+    void post(Request r, int newState);
+
+    // Render thread.
+    void run();
+    void apply(const Request &r);
+    void renderStep();
+    void finishRamp();
+    void restartAt(int64_t frame, bool fadeIn);
+    void applyParameters();
+    void drainStretch(bool lastFrames);
+    void emit(float *frames, long count, double trackFrame, double trackPerFrame);
+    void writeToRing(const float *frames, long count);
+    void wakeConsumer(bool force);
+
+    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<Output> output_;
+    Parameters &params_;
+    Analyzer &analyzer_;
+    StreamInfo info_;
+    SpscRing ring_;
+    long targetFill_; // frames the ring is kept at for real-time outputs
+    long wakeFrames_; // a waiting consumer is woken at this fill
+
+    // Guarded by mutex_: the request queue and the render thread's mode.
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<Request> requests_;
+    std::atomic<int> state_{Stopped}; // written under mutex_, read anywhere
+    bool quit_ = false;
+    std::atomic<bool> quitting_{false};
+    enum class Mode { Idle, Running, Paused } mode_ = Mode::Idle;
+    bool rampingOut_ = false;
+    int64_t pendingSeek_ = -1;
+    bool pendingFadeIn_ = false;
+    bool ending_ = false;
+    int64_t endIndex_ = 0;
+    // endIndex_ while the last frames play out, else -1: lets state() see the
+    // end the moment it is heard. Cleared by every request that moves on.
+    std::atomic<int64_t> endAt_{-1};
+    bool outputRunning_ = false;
+
+    // Between the ring's two sides, for outputs that are threads of their own.
+    std::mutex ringMutex_;
+    std::condition_variable ringCv_;
+    std::atomic<bool> producerWaiting_{false};
+    std::atomic<bool> consumerWaiting_{false};
+    std::atomic<bool> producerIdle_{true};
+
+    // Guarded by markerMutex_ (render thread and callers of heardTrackFrame).
+    std::mutex markerMutex_;
+    std::deque<Marker> markers_;
+
+    // Render thread only.
+    TimeStretch stretch_;
+    Equalizer equalizer_;
+    Fader fader_;
+    Volume volume_;
+    std::vector<float> in_, out_;
+    double decodedFrames_ = 0;
+    bool decoderDone_ = false;
+    double expectedOut_ = 0; // what the stretch stage should hand out, in output frames
+    int64_t producedOut_ = 0;
+    uint32_t bandsSeen_ = 0xFFFFFFFFu;
+
+    std::thread thread_;
+};
+
+} // namespace engine

@@ -1,0 +1,248 @@
+#include "Player.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "EngineInternal.h"
+#include "NullOutput.h"
+#include "PortAudioOutput.h"
+
+namespace engine
+{
+
+Player &Player::instance()
+{
+    static Player player;
+    return player;
+}
+
+bool Player::init()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (const char *env = std::getenv("VBMP3_OUTPUT"); env && isOutputSpec(env))
+        outputSpec_ = env;
+    return true;
+}
+
+void Player::shutdown()
+{
+    close();
+    PortAudioOutput::terminate();
+}
+
+bool Player::setOutput(const std::string &spec)
+{
+    if (!isOutputSpec(spec)) {
+        setLastError("Unknown output: " + spec);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(control_);
+    outputSpec_ = spec;
+    return true;
+}
+
+namespace
+{
+std::string baseName(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name;
+}
+} // namespace
+
+bool Player::open(const std::string &path, TrackInfo *info)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    playback_.reset();
+    {
+        std::lock_guard<std::mutex> pathLock(pathMutex_);
+        path_.clear();
+    }
+    std::string error;
+    std::unique_ptr<Decoder> decoder = openDecoder(path, &error);
+    if (!decoder) {
+        setLastError(error);
+        return false;
+    }
+    std::unique_ptr<Output> output = makeOutput(outputSpec_, &error);
+    if (!output) {
+        setLastError(error);
+        return false;
+    }
+    // The decoder moves into the playback; its facts are kept for the record.
+    const StreamInfo stream = decoder->info();
+    playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
+    if (!playback_ && outputSpec_ == "default") {
+        // No device: play on without sound, in real time.
+        decoder = openDecoder(path, &error);
+        if (decoder)
+            playback_ = Playback::start(std::move(decoder), std::make_unique<NullOutput>(true), params_,
+                                        analyzer_, &error);
+    }
+    if (!playback_) {
+        setLastError(error);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> pathLock(pathMutex_);
+        path_ = path;
+    }
+    if (info) {
+        TagInfo tag{};
+        const bool tagged = readFileTag(path, &tag);
+        const std::string title = tagged ? fieldText(tag.Title, sizeof tag.Title) : std::string();
+        copyField(info->TrackName, sizeof info->TrackName, title.empty() ? baseName(path) : title);
+        copyField(info->ArtistName, sizeof info->ArtistName,
+                  tagged ? fieldText(tag.Artist, sizeof tag.Artist) : std::string());
+        info->Channels = stream.channels;
+        info->BitRate = stream.bitRateKbps;
+        info->SamplingRate = stream.sampleRate;
+        info->TotalSeconds = static_cast<int>(stream.totalFrames / stream.sampleRate);
+    }
+    return true;
+}
+
+void Player::close()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    playback_.reset();
+    analyzer_.reset(0, 0);
+    std::lock_guard<std::mutex> pathLock(pathMutex_);
+    path_.clear();
+}
+
+std::string Player::currentPath()
+{
+    std::lock_guard<std::mutex> lock(pathMutex_);
+    return path_;
+}
+
+void Player::play()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (playback_)
+        playback_->play();
+}
+
+void Player::stop()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (playback_)
+        playback_->stop();
+}
+
+void Player::pause()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (playback_)
+        playback_->pause();
+}
+
+void Player::resume()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (playback_)
+        playback_->resume();
+}
+
+void Player::seek(int seconds)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (playback_)
+        playback_->seek(static_cast<int64_t>(std::max(seconds, 0)) * playback_->info().sampleRate);
+}
+
+int Player::state(int *positionSeconds)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    int state = Playback::Stopped;
+    int64_t seconds = 0;
+    if (playback_) {
+        state = playback_->state();
+        seconds = playback_->heardTrackFrame() / playback_->info().sampleRate;
+    }
+    if (positionSeconds)
+        *positionSeconds = static_cast<int>(seconds);
+    return state;
+}
+
+int64_t Player::heardFrames()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    return playback_ ? playback_->heardTrackFrame() : 0;
+}
+
+int64_t Player::totalFrames()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    return playback_ ? playback_->info().totalFrames : 0;
+}
+
+void Player::setSoftVolume(int left, int right)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    stagedLeft_ = std::clamp(left, 0, 100);
+    stagedRight_ = std::clamp(right, 0, 100);
+    volumeStaged_ = true;
+}
+
+void Player::setEqualizer(const std::array<int, 10> &bands)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    for (size_t i = 0; i < bands.size(); ++i)
+        stagedBands_[i] = std::clamp(bands[i], -128, 128);
+    bandsStaged_ = true;
+}
+
+void Player::reload()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (volumeStaged_) {
+        params_.volumeLeft.store(stagedLeft_);
+        params_.volumeRight.store(stagedRight_);
+        volumeStaged_ = false;
+    }
+    if (bandsStaged_) {
+        params_.setBands(stagedBands_);
+        bandsStaged_ = false;
+    }
+}
+
+bool Player::setPitch(int percent)
+{
+    if (percent < 60 || percent > 200)
+        return false;
+    params_.pitchPercent.store(percent);
+    return true;
+}
+
+bool Player::setSpeed(int speed)
+{
+    if (speed < 1 || speed > 3)
+        return false;
+    params_.speed.store(speed);
+    return true;
+}
+
+void Player::wave(int *left, int *right)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    analyzer_.wave(playback_ ? playback_->heardIndex() : 0, left, right);
+}
+
+void Player::spectrum(int *left, int *right)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    analyzer_.spectrum(playback_ ? playback_->heardIndex() : 0, left, right);
+}
+
+std::string currentPath()
+{
+    return Player::instance().currentPath();
+}
+
+} // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// The engine's one player: the open file, the output choice and the sound
+// settings that outlive an open. The C functions of vbmp3.h are thin calls
+// into it. Every public member may be called from any thread; they are
+// serialised by one lock, held no longer than a file open.
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Analyzer.h"
+#include "Parameters.h"
+#include "Playback.h"
+#include "vbmp3.h"
+
+namespace engine
+{
+
+class Player
+{
+  public:
+    static Player &instance();
+
+    bool init();
+    void shutdown();
+    bool setOutput(const std::string &spec);
+
+    bool open(const std::string &path, TrackInfo *info);
+    void close();
+    std::string currentPath();
+
+    void play();
+    void stop();
+    void pause();
+    void resume();
+    void seek(int seconds);
+    int state(int *positionSeconds);
+    int64_t heardFrames();
+    int64_t totalFrames();
+
+    // Staged until reload.
+    void setSoftVolume(int left, int right);
+    void setEqualizer(const std::array<int, 10> &bands);
+    void reload();
+    // At once.
+    bool setPitch(int percent);
+    bool setSpeed(int speed);
+    void setFadeIn(bool on) { params_.fadeIn.store(on); }
+    void setFadeOut(bool on) { params_.fadeOut.store(on); }
+
+    void wave(int *left, int *right);
+    void spectrum(int *left, int *right);
+
+  private:
+    Player() = default;
+
+    std::mutex control_; // guards everything below and the calls into playback_
+    Parameters params_;
+    Analyzer analyzer_;
+    std::unique_ptr<Playback> playback_;
+    std::string outputSpec_ = "default";
+    int stagedLeft_ = 100;
+    int stagedRight_ = 100;
+    std::array<int, 10> stagedBands_{};
+    bool volumeStaged_ = false;
+    bool bandsStaged_ = false;
+
+    std::mutex pathMutex_; // guards path_, read by the tag and conversion side
+    std::string path_;
+};
+
+} // namespace engine

@@ -1,0 +1,366 @@
+#include "TagIO.h"
+
+#include <taglib/commentsframe.h>
+#include <taglib/id3v1genres.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/wavfile.h>
+
+#include <sndfile.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "ConvertersTempFile.h"
+#include "RiffFile.h"
+#include "RmpMpegStream.h"
+#include "RmpTags.h"
+#include "ShiftJis.h"
+
+namespace engine
+{
+
+namespace
+{
+
+using TagLib::ByteVector;
+using TagLib::String;
+
+// The 8-bit bytes of a field up to its first NUL, trailing spaces dropped.
+std::string fieldBytes(const ByteVector &data)
+{
+    std::string s(data.data(), data.size());
+    s.resize(std::min(s.find('\0'), s.size()));
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+String fromUtf8(const std::string &s)
+{
+    return String(s, String::UTF8);
+}
+std::string toUtf8(const String &s)
+{
+    return s.to8Bit(true);
+}
+
+class Id3v1Text : public TagLib::ID3v1::StringHandler
+{
+  public:
+    String parse(const ByteVector &data) const override
+    {
+        return fromUtf8(ShiftJis::decodeLegacy(fieldBytes(data)));
+    }
+    // Like the old tools: Latin-1 where it fits, else Shift_JIS, cut whole at
+    // 30 bytes (TagLib cuts further for the shorter fields).
+    ByteVector render(const String &s) const override
+    {
+        const std::string bytes = ShiftJis::encodeLegacy(toUtf8(s), ShiftJis::Fallback::QuestionMark, 30);
+        return ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size()));
+    }
+};
+
+class Id3v2Latin1Text : public TagLib::ID3v2::Latin1StringHandler
+{
+  public:
+    String parse(const ByteVector &data) const override
+    {
+        return fromUtf8(ShiftJis::decodeLegacy(fieldBytes(data)));
+    }
+};
+
+class InfoText : public TagLib::RIFF::Info::StringHandler
+{
+  public:
+    String parse(const ByteVector &data) const override
+    {
+        return fromUtf8(ShiftJis::decodeLegacy(fieldBytes(data)));
+    }
+    ByteVector render(const String &s) const override
+    {
+        const std::string bytes = ShiftJis::encodeLegacy(toUtf8(s), ShiftJis::Fallback::Utf8);
+        return ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size()));
+    }
+};
+
+TagFields fromTag(const TagLib::Tag &tag)
+{
+    TagFields f;
+    f.title = toUtf8(tag.title());
+    f.artist = toUtf8(tag.artist());
+    f.album = toUtf8(tag.album());
+    f.comment = toUtf8(tag.comment());
+    f.genre = toUtf8(tag.genre());
+    f.year = tag.year() ? std::to_string(tag.year()) : std::string();
+    f.track = tag.track() < 0x7FFFFFFF ? static_cast<int>(tag.track()) : 0;
+    f.genreNumber = TagIO::genreNumber(f.genre);
+    return f;
+}
+
+unsigned yearNumber(const std::string &year)
+{
+    unsigned n = 0;
+    for (size_t i = 0; i < year.size() && i < 4 && year[i] >= '0' && year[i] <= '9'; ++i)
+        n = n * 10 + static_cast<unsigned>(year[i] - '0');
+    return n;
+}
+
+// The genre text to write, or nullopt to keep the file's genre.
+std::optional<std::string> genreToWrite(const TagFields &f)
+{
+    std::string name = TagIO::genreName(f.genreNumber);
+    if (!name.empty())
+        return name;
+    if (!f.genre.empty())
+        return f.genre;
+    return std::nullopt;
+}
+
+void applyFields(TagLib::Tag *tag, const TagFields &f)
+{
+    tag->setTitle(fromUtf8(f.title));
+    tag->setArtist(fromUtf8(f.artist));
+    tag->setAlbum(fromUtf8(f.album));
+    tag->setComment(fromUtf8(f.comment));
+    tag->setYear(yearNumber(f.year));
+    tag->setTrack(f.track > 0 ? static_cast<unsigned>(f.track) : 0);
+    if (auto genre = genreToWrite(f))
+        tag->setGenre(fromUtf8(*genre));
+}
+
+// ID3v2 frames in UTF-8, so Japanese survives and nothing is left for a
+// Latin-1 reader to guess at.
+void applyId3v2(TagLib::ID3v2::Tag *tag, const TagFields &f)
+{
+    applyFields(tag, f);
+    for (TagLib::ID3v2::Frame *frame : tag->frameList()) {
+        if (auto *text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame *>(frame))
+            text->setTextEncoding(String::UTF8);
+        else if (auto *comment = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame))
+            comment->setTextEncoding(String::UTF8);
+    }
+}
+
+std::optional<TagFields> readMpeg(const std::string &path, std::string *error)
+{
+    if (!RmpMpegStream::id3v2End(path, error))
+        return std::nullopt;
+    TagLib::MPEG::File file(path.c_str(), false);
+    if (!file.isValid()) {
+        *error = "The file cannot be read.";
+        return std::nullopt;
+    }
+    if (file.hasID3v2Tag() && !file.ID3v2Tag()->isEmpty())
+        return fromTag(*file.ID3v2Tag());
+    if (file.hasID3v1Tag() && !file.ID3v1Tag()->isEmpty()) {
+        TagFields f = fromTag(*file.ID3v1Tag());
+        const unsigned number = file.ID3v1Tag()->genreNumber();
+        f.genreNumber = TagIO::genreName(static_cast<int>(number)).empty() ? -1 : static_cast<int>(number);
+        return f;
+    }
+    *error = "The file has no tag.";
+    return std::nullopt;
+}
+
+std::optional<TagFields> readWav(const std::string &path, std::string *error)
+{
+    TagLib::RIFF::WAV::File file(path.c_str(), false);
+    if (!file.isValid()) {
+        *error = "The file cannot be read.";
+        return std::nullopt;
+    }
+    if (file.hasID3v2Tag() && !file.ID3v2Tag()->isEmpty())
+        return fromTag(*file.ID3v2Tag());
+    if (file.hasInfoTag() && !file.InfoTag()->isEmpty())
+        return fromTag(*file.InfoTag());
+    *error = "The file has no tag.";
+    return std::nullopt;
+}
+
+bool writeWav(const std::string &path, const TagFields &f, bool writeV2, std::string *error)
+{
+    TagLib::RIFF::WAV::File file(path.c_str(), false);
+    if (!file.isValid()) {
+        *error = "TagLib cannot handle this WAV file.";
+        return false;
+    }
+    applyFields(file.InfoTag(), f);
+    // An ID3 chunk already there is kept in step, or it would win over the new
+    // INFO list at the next read.
+    writeV2 = writeV2 || file.hasID3v2Tag();
+    if (writeV2)
+        applyId3v2(file.ID3v2Tag(), f);
+    const auto tags = writeV2 ? TagLib::RIFF::WAV::File::AllTags : TagLib::RIFF::WAV::File::Info;
+    if (!file.save(tags, TagLib::File::StripNone, TagLib::ID3v2::v4)) {
+        *error = "The tag could not be saved.";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TagFields::empty() const
+{
+    return title.empty() && artist.empty() && album.empty() && year.empty() && comment.empty() &&
+           genre.empty() && genreNumber < 0 && track == 0;
+}
+
+void TagIO::installTextHandlers()
+{
+    static std::once_flag once;
+    // TagLib keeps the pointers for the life of the process.
+    std::call_once(once, [] {
+        TagLib::ID3v1::Tag::setStringHandler(new Id3v1Text);
+        TagLib::ID3v2::Tag::setLatin1StringHandler(new Id3v2Latin1Text);
+        TagLib::RIFF::Info::Tag::setStringHandler(new InfoText);
+    });
+}
+
+SoundFileKind TagIO::kindOf(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return SoundFileKind::Unreadable;
+    char head[12] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() == 12 && std::string(head, 4) == "RIFF") {
+        const std::string form(head + 8, 4);
+        if (form == "WAVE")
+            return SoundFileKind::Wav;
+        if (form == "RMP3")
+            return SoundFileKind::Rmp;
+    }
+    return SoundFileKind::Mpeg;
+}
+
+std::string TagIO::genreName(int number)
+{
+    if (number < 0 || number > 255)
+        return {};
+    return toUtf8(TagLib::ID3v1::genre(number));
+}
+
+int TagIO::genreNumber(const std::string &name)
+{
+    if (name.empty())
+        return -1;
+    const int n = TagLib::ID3v1::genreIndex(fromUtf8(name));
+    return n == 255 ? -1 : n;
+}
+
+std::optional<TagFields> TagIO::read(const std::string &path, std::string *error)
+{
+    installTextHandlers();
+    switch (kindOf(path)) {
+    case SoundFileKind::Unreadable:
+        *error = "The file cannot be opened.";
+        return std::nullopt;
+    case SoundFileKind::Wav:
+        return readWav(path, error);
+    case SoundFileKind::Rmp: {
+        auto riff = RiffFile::scan(path, error);
+        if (!riff)
+            return std::nullopt;
+        auto f = RmpTags::read(path, *riff);
+        if (!f)
+            *error = "The file has no tag.";
+        return f;
+    }
+    case SoundFileKind::Mpeg:
+        break;
+    }
+    return readMpeg(path, error);
+}
+
+bool TagIO::writeMpegInPlace(const std::string &path, const TagFields &f, bool writeV1, bool writeV2,
+                             std::string *error)
+{
+    installTextHandlers();
+    TagLib::MPEG::File file(path.c_str(), false);
+    if (!file.isValid() || file.readOnly()) {
+        *error = "TagLib cannot handle this MPEG file.";
+        return false;
+    }
+    // A tag of the other version already there is kept in step, so the file
+    // never holds two tags that disagree.
+    writeV1 = writeV1 || file.hasID3v1Tag();
+    writeV2 = writeV2 || file.hasID3v2Tag();
+    int tags = 0;
+    if (writeV2) {
+        applyId3v2(file.ID3v2Tag(true), f);
+        tags |= TagLib::MPEG::File::ID3v2;
+    }
+    if (writeV1) {
+        applyFields(file.ID3v1Tag(true), f);
+        tags |= TagLib::MPEG::File::ID3v1;
+    }
+    if (tags && !file.save(tags, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate)) {
+        *error = "The tag could not be saved.";
+        return false;
+    }
+    return true;
+}
+
+bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, bool writeV2, std::string *error)
+{
+    installTextHandlers();
+    const SoundFileKind kind = kindOf(path);
+    if (kind == SoundFileKind::Unreadable) {
+        *error = "The file cannot be opened.";
+        return false;
+    }
+    // Through a link, the file it points to is the one to replace.
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (resolved) {
+        const std::string target = resolved;
+        free(resolved);
+        if (target != path)
+            return write(target, f, writeV1, writeV2, error);
+    }
+    std::optional<RiffFile> riff;
+    if (kind == SoundFileKind::Mpeg && !RmpMpegStream::locate(path, error))
+        return false; // never put a tag on something that is not MPEG audio
+    if (kind == SoundFileKind::Rmp && (!(riff = RiffFile::scan(path, error)) || !riff->find("data"))) {
+        if (riff)
+            *error = "The RMP file has no data chunk.";
+        return false;
+    }
+    if (kind == SoundFileKind::Wav) {
+        SF_INFO info{};
+        SNDFILE *sound = sf_open(path.c_str(), SFM_READ, &info);
+        if (!sound) {
+            *error = "The WAV file cannot be read as sound.";
+            return false;
+        }
+        sf_close(sound);
+    }
+
+    auto temp = ConvertersTempFile::create(path, error);
+    if (!temp)
+        return false;
+    temp->copyModeFrom(path);
+    bool ok = false;
+    if (kind == SoundFileKind::Rmp) {
+        ok = RmpTags::rewrite(path, *riff, temp->fd(), f, writeV1, error);
+    } else {
+        std::ifstream probe(path, std::ios::binary | std::ios::ate);
+        const auto size = static_cast<uint64_t>(probe.tellg());
+        ok = ConvertersTempFile::copyRange(path, 0, size, temp->fd());
+        if (!ok)
+            *error = "Cannot copy the file.";
+        temp->closeFd();
+        if (ok && kind == SoundFileKind::Wav)
+            ok = writeWav(temp->path(), f, writeV2, error);
+        else if (ok)
+            ok = writeMpegInPlace(temp->path(), f, writeV1, writeV2, error);
+    }
+    return ok && temp->commit(ConvertersTempFile::Replace::Allowed, error);
+}
+
+} // namespace engine

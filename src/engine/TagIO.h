@@ -1,0 +1,64 @@
+#pragma once
+// Reading and writing the tags of the files the player plays: ID3v2 and ID3v1
+// of MPEG files, the ID3 and INFO chunks of WAV, the INFO list of RMP. The kind
+// of file is told by its content, never by its extension.
+#include <optional>
+#include <string>
+
+namespace engine
+{
+
+// One tag's fields as UTF-8 text.
+struct TagFields {
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::string year;
+    std::string comment;
+    std::string genre;    // the genre's name as stored (may lie outside the table)
+    int genreNumber = -1; // index in the ID3v1 table; -1 when none or not in it
+    int track = 0;        // 0 when none
+
+    bool empty() const;
+};
+
+enum class SoundFileKind { Unreadable, Mpeg, Wav, Rmp };
+
+class TagIO
+{
+  public:
+    // Reads the file's tag: for MPEG the ID3v2 tag, else the ID3v1 tag; for WAV
+    // the ID3 chunk, else the INFO list; for RMP the INFO list, else its IID3.
+    // nullopt with *error set when there is no tag or the file cannot be read.
+    // Any thread.
+    static std::optional<TagFields> read(const std::string &path, std::string *error);
+
+    // Writes the fields (an empty field removes it; a genre number outside the
+    // table with an empty name keeps the file's genre) through a copy in the same
+    // folder that replaces the file only when complete. writeV1/writeV2 choose
+    // the ID3 versions of MPEG files; WAV and RMP always get their INFO list
+    // (RMP its IID3 with writeV1, WAV its ID3 chunk with writeV2). A tag the
+    // file already holds is always updated too, so no stale tag is left to win
+    // at the next read. Any thread.
+    static bool write(const std::string &path, const TagFields &fields, bool writeV1, bool writeV2,
+                      std::string *error);
+
+    // Writes ID3 tags straight into an MPEG file (a temporary file the caller
+    // owns and renames itself). Any thread.
+    static bool writeMpegInPlace(const std::string &path, const TagFields &fields, bool writeV1, bool writeV2,
+                                 std::string *error);
+
+    // What kind of sound file the content is (RIFF/WAVE, RIFF/RMP3, else MPEG
+    // when it can be read at all). Any thread.
+    static SoundFileKind kindOf(const std::string &path);
+
+    // Genre table: the name of number n (empty when the table lacks it) and the
+    // number of a name (-1 when it is not in the table). Any thread.
+    static std::string genreName(int number);
+    static int genreNumber(const std::string &name);
+
+    // Installs the Shift_JIS-aware text handlers into TagLib (once per process).
+    static void installTextHandlers();
+};
+
+} // namespace engine

@@ -1,0 +1,143 @@
+/*
+ * vbmp3-play: plays one file with the engine and prints where it is once a
+ * second; how a person checks the engine by ear. Plain C on vbmp3.h alone.
+ *
+ *   vbmp3-play FILE [--eq b0,...,b9] [--pitch P] [--speed S] [--out SPEC]
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "vbmp3.h"
+
+static int ok(int result)
+{
+    return (result & 0xFFFF) != 0;
+}
+
+static void usage(void)
+{
+    fprintf(stderr, "usage: vbmp3-play FILE [--eq b0,...,b9] [--pitch 60..200] [--speed 1|2|3]\n"
+                    "                   [--out default|null|null-fast|wav:PATH]\n");
+}
+
+static void printError(const char *what)
+{
+    char message[256];
+    if (ok(vbmp3_getLastError(message, (int)sizeof message)))
+        fprintf(stderr, "vbmp3-play: %s: %s\n", what, message);
+    else
+        fprintf(stderr, "vbmp3-play: %s\n", what);
+}
+
+static int parseBands(const char *text, int *bands)
+{
+    int n = 0;
+    const char *p = text;
+    while (n < 10) {
+        char *end = NULL;
+        long v = strtol(p, &end, 10);
+        if (end == p || v < -128 || v > 128)
+            return 0;
+        bands[n++] = (int)v;
+        if (*end == '\0')
+            break;
+        if (*end != ',')
+            return 0;
+        p = end + 1;
+    }
+    return n == 10;
+}
+
+static void sleepMs(long ms)
+{
+    struct timespec ts;
+    ts.tv_sec = ms / 1000;
+    ts.tv_nsec = (ms % 1000) * 1000000L;
+    nanosleep(&ts, NULL);
+}
+
+int main(int argc, char **argv)
+{
+    const char *file = NULL;
+    const char *out = NULL;
+    int bands[10] = {0};
+    int haveBands = 0, pitch = 100, speed = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        const char *value = i + 1 < argc ? argv[i + 1] : NULL;
+        if (strcmp(a, "--eq") == 0 && value) {
+            if (!parseBands(value, bands)) {
+                fprintf(stderr, "vbmp3-play: --eq wants ten values -128..128 joined by commas\n");
+                return 2;
+            }
+            haveBands = 1;
+            ++i;
+        } else if (strcmp(a, "--pitch") == 0 && value) {
+            pitch = atoi(value);
+            ++i;
+        } else if (strcmp(a, "--speed") == 0 && value) {
+            speed = atoi(value);
+            ++i;
+        } else if (strcmp(a, "--out") == 0 && value) {
+            out = value;
+            ++i;
+        } else if (a[0] == '-' || file) {
+            usage();
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (!file) {
+        usage();
+        return 2;
+    }
+    if (!ok(vbmp3_init())) {
+        printError("the engine cannot start");
+        return 1;
+    }
+    if (out && !ok(vbmp3_setOutput(out))) {
+        printError("unknown output");
+        return 2;
+    }
+    if (!ok(vbmp3_setPitch(pitch))) {
+        fprintf(stderr, "vbmp3-play: pitch must be 60..200\n");
+        return 2;
+    }
+    if (!ok(vbmp3_setStepPitch(speed, speed == 1 ? 10 : 5))) {
+        fprintf(stderr, "vbmp3-play: speed must be 1, 2 or 3\n");
+        return 2;
+    }
+    if (haveBands) {
+        vbmp3_setEqualizer(bands);
+        vbmp3_reload();
+    }
+    TrackInfo info;
+    if (!ok(vbmp3_open(file, &info))) {
+        printError("cannot open the file");
+        vbmp3_free();
+        return 1;
+    }
+    printf("%s%s%s: %d ch, %d kbit/s, %d Hz, %d s\n", info.TrackName, info.ArtistName[0] ? " / " : "",
+           info.ArtistName, info.Channels, info.BitRate, info.SamplingRate, info.TotalSeconds);
+    vbmp3_play();
+    int position = 0;
+    int state = vbmp3_getState(&position);
+    int lastPrinted = -1;
+    while (state != 0) {
+        if (position != lastPrinted) {
+            printf("%02d:%02d / %02d:%02d  %s\n", position / 60, position % 60, info.TotalSeconds / 60,
+                   info.TotalSeconds % 60, state == 1 ? "playing" : "paused");
+            fflush(stdout);
+            lastPrinted = position;
+        }
+        sleepMs(50);
+        state = vbmp3_getState(&position);
+    }
+    printf("stopped\n");
+    vbmp3_close();
+    vbmp3_free();
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The main window's poll timer (Timer1): every 15 ms (as often as the system
+// sensibly allows; the older system delivered about 64 ticks a second) it
+// refreshes the date, clock, elapsed and remaining time, the seek bar and the
+// pitch label, runs the play-mode sequencing, and handles the title-stop
+// option.
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace player
+{
+
+class Player;
+
+class Monitor : public QObject
+{
+    Q_OBJECT
+  public:
+    static constexpr int IntervalMs = 15;
+
+    explicit Monitor(Player &player, QObject *parent = nullptr);
+
+    void start();
+    void stop();
+    bool isRunning() const { return timer.isActive(); }
+
+    // One tick, in order: 1 date and clock labels; 2 vbmp3_getPlaySamples and
+    // vbmp3_getTotalSamples; 3 while playing, the state query, elapsed and
+    // remaining labels and the seek line; 4 while stopped, the seek bar
+    // cleared; 5 sequencingStep, only while a track is open; 6 TitleStop parks
+    // the strip and stops the scroll, else a pending restart starts it; 7 the
+    // pitch label.
+    void tick();
+
+    // Step 5 of the tick, the play-mode sequencing: all of it (the OpenPending
+    // rule, repeat, track, random, and the stopped-with-no-mode rule). Filled
+    // in by the Sequencer; run only while CurrentTrackPath is not empty. While
+    // it is empty nothing of step 5 runs.
+    std::function<void()> sequencingStep;
+
+  private:
+    void showClock();
+
+    Player &player;
+    QTimer timer;
+    qint64 shownSecond = -1;
+};
+
+} // namespace player

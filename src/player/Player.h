@@ -1,0 +1,138 @@
+#pragma once
+// The current track and the program's shared state: OpenTrack, CloseTrack and
+// ReadTrackTag, the main window's display record, the play counts, the title
+// scroll, the transport commands and the monitor. Everything runs on the UI
+// thread; the engine is reached only through common::Engine.
+//
+// Other folders use it as follows: set state().CurrentTrackPath, then
+// OpenTrack(); transport().stop() is the stop command; showPlayCount() is the
+// count step of an open or a repeat; parkStrip() puts the title strip back at
+// 4; titleScroll().restart() restarts the scroll; monitor().sequencingStep is
+// the play-mode sequencing.
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "player/MainDisplay.h"
+#include "player/Monitor.h"
+#include "player/PlayCounts.h"
+#include "player/PlayerState.h"
+#include "player/TitleScroll.h"
+#include "player/Transport.h"
+
+namespace common
+{
+class Engine;
+class Prompts;
+} // namespace common
+namespace settings
+{
+class Options;
+}
+namespace tags
+{
+class TagEditorModel;
+}
+
+namespace player
+{
+
+class Player : public QObject
+{
+    Q_OBJECT
+  public:
+    static inline const QString AppTitle = QStringLiteral("Lirandel");
+
+    // engine, prompts, options and tagEditor must outlive the player. The
+    // engine may still be unloaded: start-up loads it and ends the program when
+    // it cannot; until then no command reaches it.
+    Player(const QString &programDir, common::Engine &engine, common::Prompts &prompts,
+           settings::Options &options, tags::TagEditorModel &tagEditor, QObject *parent = nullptr);
+    ~Player() override;
+
+    QString programDir() const { return dir; }
+    common::Engine &engine() { return eng; }
+    common::Prompts &prompts() { return ask; }
+    settings::Options &options() { return opts; }
+    tags::TagEditorModel &tagEditor() { return tagModel; }
+
+    PlayerState &state() { return st; }
+    const PlayerState &state() const { return st; }
+    MainDisplay &display() { return shown; }
+    const MainDisplay &display() const { return shown; }
+    PlayCounts &counts() { return plays; }
+    TitleScroll &titleScroll() { return *scroll; }
+    Transport &transport() { return *commands; }
+    Monitor &monitor() { return *poll; }
+
+    // The engine is loaded and initialised (start-up's check passed).
+    bool engineReady() const;
+    bool hasTrack() const { return !st.CurrentTrackPath.isEmpty(); }
+
+    // Opens CurrentTrackPath: stops and closes the engine's file, opens it, fills
+    // the labels, counts the play, lays out the title strip, reads the tag and,
+    // with OpenFileFastPlay on, plays and restarts the scroll. Does not set
+    // PlayRequested. A failed open shows "オープンエラー" and closes the track.
+    void OpenTrack();
+    // Stops and closes the track and puts the window back into its empty look.
+    void CloseTrack();
+    // Fills the tag editor from the current track's tag (nothing without a track).
+    void ReadTrackTag();
+
+    // mFileClose: CloseTrack. mFileReOpen (Ctrl+R): open again, play, PlayRequested.
+    void mFileClose() { CloseTrack(); }
+    void mFileReOpen();
+
+    // The count step: "001C" while counting is off, else CountPlay of the
+    // current track and its count on Label15.
+    void showPlayCount();
+    // mEditPlayCountAllCrear: asks, then empties the counts (the label stays).
+    void mEditPlayCountAllCrear();
+
+    // The total length: the number on the total-seconds label (Label5).
+    int totalLength() const;
+    // The strip layout rule: artist left := title width + 16; strip width :=
+    // title width when the artist text is empty, else both widths + 16.
+    void layoutStrip();
+    // The strip back at its resting place (left edge 4).
+    void parkStrip();
+
+    // Time switches: clicking a visible label or choosing a menu item.
+    void label1Click() { showRemaining(true); }
+    void label4Click() { showRemaining(false); }
+    void label3Click() { showTotalSeconds(true); }
+    void label5Click() { showTotalSeconds(false); }
+    void mViewNormalTime() { showRemaining(false); }
+    void mViewUnNormalTime() { showRemaining(true); }
+    void mViewMinSecTime() { showTotalSeconds(false); }
+    void mViewSecTime() { showTotalSeconds(true); }
+
+    // Title options of the View menu.
+    void mViewNoTitle();
+    void mViewTitleStop();
+    void mViewTagGenreNumberView();
+
+  signals:
+    void trackOpened();
+    void trackClosed();
+
+  private:
+    void showRemaining(bool remaining);
+    void showTotalSeconds(bool seconds);
+    void fillGenreList();
+    void onOptionChanged(int key);
+
+    QString dir;
+    common::Engine &eng;
+    common::Prompts &ask;
+    settings::Options &opts;
+    tags::TagEditorModel &tagModel;
+    PlayerState st;
+    MainDisplay shown;
+    PlayCounts plays;
+    std::unique_ptr<TitleScroll> scroll;
+    std::unique_ptr<Transport> commands;
+    std::unique_ptr<Monitor> poll;
+};
+
+} // namespace player

@@ -1,0 +1,95 @@
+#pragma once
+// Track sequencing: the monitor's step 5 (what follows when a track has stopped
+// by itself), the previous, next and random commands that walk the Song List,
+// the play-mode menus with their indicator images, and the list-flow, wrap and
+// random options. It is also the player's side of songlist::PlayerPort, through
+// which the Song List's Play button and the main window's open commands reach
+// the shared track state.
+#include <QObject>
+#include <functional>
+#include <random>
+
+#include "songlist/PlayerPort.h"
+
+namespace songlist
+{
+class SongList;
+}
+
+namespace player
+{
+
+class Player;
+
+class Sequencer : public QObject, public songlist::PlayerPort
+{
+    Q_OBJECT
+  public:
+    // With EqualMusic on, the random command draws again while it hits the
+    // current track; after this many draws it takes what it has (a list whose
+    // entries all hold the current path would otherwise never end).
+    static constexpr int EqualMusicDraws = 300;
+    // Failed probes of missing files before the random command gives up.
+    static constexpr int ProbeFailureLimit = 20;
+
+    // Installs itself as the monitor's sequencing step, as the Song List's play
+    // handler and as its add-dialog start folder (from the options). Both
+    // objects must outlive it.
+    Sequencer(Player &player, songlist::SongList &songs, QObject *parent = nullptr);
+    ~Sequencer() override;
+
+    // Step 5 of the monitor tick; the monitor runs it only while a track is open.
+    void step();
+
+    void next();     // Command8 "次のトラックへ"
+    void previous(); // Command3 "前のトラックへ"
+    void random();   // Command9 "ランダム再生"
+
+    // Play-mode menus: a mode that is off turns on alone; the mode that is on
+    // turns off. Only the indicator of the mode that is on shows.
+    void mSetRepeatPlay();
+    void mSetTrackPlay();
+    void mSetRandomPlay();
+    // Double-clicking an indicator runs the next mode's menu: repeat -> track
+    // -> random -> repeat.
+    void image1DblClick() { mSetTrackPlay(); }
+    void image2DblClick() { mSetRandomPlay(); }
+    void image3DblClick() { mSetRepeatPlay(); }
+    // Shows exactly the indicator of the mode that is on (none when none is).
+    void showIndicators();
+
+    // List flow (one of the two), wrap and random options.
+    void mSetUptoDown();
+    void mSetDowntoUp();
+    void mSetEndMusicFastReturn();
+    void mSetFastMusicEndBack();
+    void mSetFileNot(); // also Check3 of the Properties dialog: the same option
+    void mSetNotRemusic();
+
+    // A uniform draw in [0, 1); replaceable for tests.
+    std::function<double()> draw;
+
+    // songlist::PlayerPort
+    QString CurrentTrackPath() const override;
+    void setCurrentTrackPath(const QString &path) override;
+    void OpenTrack() override;
+    void setEngineState(int state) override;
+    void setOpenPending(bool on) override;
+    void setPlayRequested(bool on) override;
+    void setHistoryTrackOpen(bool on) override;
+    bool HistoryFolderMode() const override;
+    void setHistoryFolderMode(bool on) override;
+
+  private:
+    void playMode(int key);
+    void readState();
+    void openAndPlay();
+    void playFromList(const QString &path);
+    double stirredDraw();
+
+    Player &player;
+    songlist::SongList &songs;
+    std::mt19937_64 generator;
+};
+
+} // namespace player

@@ -1,0 +1,41 @@
+#include "TitleScroll.h"
+
+#include "MainDisplay.h"
+
+namespace player
+{
+
+TitleScroll::TitleScroll(MainDisplay &d, QObject *parent) : QObject(parent), display(d)
+{
+    timer.setInterval(PeriodMs);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, &TitleScroll::ScrollTitleProc);
+}
+
+void TitleScroll::start()
+{
+    if (!timer.isActive())
+        timer.start();
+}
+
+void TitleScroll::stop()
+{
+    timer.stop();
+}
+
+void TitleScroll::restart()
+{
+    stop();
+    start();
+}
+
+void TitleScroll::ScrollTitleProc()
+{
+    const MainDisplay::Record &r = display.record();
+    if (r.stripLeft < -r.stripWidth)
+        display.setStripLeft(MainDisplay::PanelWidth);
+    else
+        display.setStripLeft(r.stripLeft - 1);
+}
+
+} // namespace player

@@ -1,0 +1,36 @@
+#pragma once
+// The file-name rules of adding songs by folder and by drop: which files a
+// folder holds, and which extensions (case-sensitive, as written) are taken.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "songlist/SongEntry.h"
+
+namespace songlist
+{
+
+class FolderScan
+{
+  public:
+    // Add-folder and folder-view fill: "mp3", "MP3", "wav", "WAV" only.
+    static const QStringList &folderExtensions();
+    // Drop: "mp3", "MP3", "mp2", "MP2", "mp", "MP", "rmp", "RMP", "wav", "WAV".
+    static const QStringList &dropExtensions();
+
+    // The folder's own files (no subfolders), in name order; nullopt when the
+    // folder cannot be listed.
+    static std::optional<QStringList> fileNames(const QString &folder);
+    // An entry for each file whose extension is one of `extensions`, in order.
+    static QList<SongEntry> keep(const QString &folder, const QStringList &fileNames,
+                                 const QStringList &extensions);
+    // folder + separator + file name.
+    static QString join(const QString &folder, const QString &fileName);
+    // The entry for a path: its base name and the path itself.
+    static SongEntry entryFor(const QString &path);
+    // Text up to its first NUL (what the system dialogs hand back).
+    static QString cutAtNul(const QString &text);
+};
+
+} // namespace songlist

@@ -1,0 +1,486 @@
+#include "SongList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+
+#include "common/DataFile.h"
+#include "common/Engine.h"
+#include "common/Format.h"
+#include "common/Prompts.h"
+#include "common/Shell.h"
+#include "songlist/FolderScan.h"
+#include "songlist/ListFile.h"
+
+namespace songlist
+{
+
+using common::DataFile;
+using common::Format;
+using common::MessageBox;
+
+namespace
+{
+
+const QString AllListFile = QStringLiteral("AllList.dat");
+const QString FolderListFile = QStringLiteral("FolderList.dat");
+const QString RecentListFile = QStringLiteral("His30List.dat");
+const QString GenreListFile = QStringLiteral("GenreList.dat");
+constexpr int RecentPairs = 30;
+
+MessageBox cannotWriteBox()
+{
+    return MessageBox{QStringLiteral("Lirandel"),
+                      {QStringLiteral("リストファイルを書き込めません。"),
+                       QStringLiteral("読み取り専用になっている可能性があります。")},
+                      MessageBox::Icon::None,
+                      MessageBox::Buttons::Ok};
+}
+
+} // namespace
+
+SongList::SongList(const QString &programDir, common::Prompts &prompts, common::Shell &shell,
+                   const common::Engine *engine, QObject *parent)
+    : QObject(parent), dir(programDir), prompts(prompts), shell(shell), engine(engine), search(*this)
+{
+}
+
+QStringList SongList::names() const
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const SongEntry &e : list)
+        out.append(e.name);
+    return out;
+}
+
+QStringList SongList::paths() const
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const SongEntry &e : list)
+        out.append(e.path);
+    return out;
+}
+
+QString SongList::selectedPath() const
+{
+    return selected >= 0 && selected < count() ? list[selected].path : QString();
+}
+
+void SongList::SelectEntry(int i)
+{
+    if (i < -1 || i >= count())
+        i = -1;
+    selected = i;
+    SongListDisplay next = shown;
+    next.command6Enabled = i >= 0;
+    next.command11Enabled = i >= 0;
+    next.label2 = selectedPath();
+    next.list1ToolTip.clear();
+    if (i >= 0 && engine && engine->getFileTagInfoEX) {
+        // The result is not examined: no tag or an unreadable file leaves the record zeroed.
+        TagInfo tag;
+        std::memset(&tag, 0, sizeof tag);
+        engine->getFileTagInfoEX(common::Engine::path(list[i].path).constData(), &tag);
+        next.list1ToolTip = common::Engine::text(tag.Artist, sizeof tag.Artist);
+    }
+    setDisplay(next);
+    updateCounter();
+    emit selectionChanged(selected);
+}
+
+void SongList::setDisplay(const SongListDisplay &next)
+{
+    const bool changed =
+        next.label2 != shown.label2 || next.list1ToolTip != shown.list1ToolTip ||
+        next.command1Enabled != shown.command1Enabled || next.command2Enabled != shown.command2Enabled ||
+        next.command6Enabled != shown.command6Enabled || next.command11Enabled != shown.command11Enabled ||
+        next.command12Enabled != shown.command12Enabled;
+    const QString counter = shown.label1;
+    shown = next;
+    shown.label1 = counter;
+    if (changed)
+        emit displayChanged();
+}
+
+void SongList::setCounter(const QString &text)
+{
+    if (text == shown.label1)
+        return;
+    shown.label1 = text;
+    emit displayChanged();
+    emit counterChanged(text);
+}
+
+void SongList::updateCounter()
+{
+    setCounter(Format::position(selected, count()));
+}
+
+QStringList SongList::viewNames() const
+{
+    return QStringList{QStringLiteral("全てのジャンル"), QStringLiteral("フォルダ内のサウンドファイル"),
+                       QStringLiteral("最近登録した30曲")} +
+           genres;
+}
+
+void SongList::setGenreNames(const QStringList &names)
+{
+    genres = names;
+    emit genreNamesChanged();
+}
+
+QString SongList::viewFilePath(int index, const QString &name) const
+{
+    switch (index) {
+    case AllSongs:
+        return dir + QDir::separator() + AllListFile;
+    case FolderView:
+        return dir + QDir::separator() + FolderListFile;
+    case RecentSongs:
+        return dir + QDir::separator() + RecentListFile;
+    default:
+        break;
+    }
+    if (index < FirstGenre)
+        return {};
+    // A genre name becomes part of a file name in the program folder; one that
+    // would reach outside it (or cannot be a file name) names no file.
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return {};
+    return dir + QDir::separator() + QStringLiteral("CList") + name + QStringLiteral(".dat");
+}
+
+QList<SongEntry> SongList::readView(const QString &file)
+{
+    ListRead r = ListFile::read(file, MaxEntries);
+    if (r.truncated) {
+        prompts.message(MessageBox{QStringLiteral("リスト読み込み警告"),
+                                   {QStringLiteral("リストに登録できる曲は32767曲までです。"),
+                                    QStringLiteral("先頭の32767曲だけを読み込みました。")},
+                                   MessageBox::Icon::Warning,
+                                   MessageBox::Buttons::Ok});
+    }
+    return r.entries;
+}
+
+bool SongList::LoadAllSongs()
+{
+    const QString file = viewFilePath(AllSongs, {});
+    if (!DataFile::ensureWritable(file) && ListFile::isReadOnly(file))
+        return false;
+    list = readView(file);
+    selected = -1;
+    viewIndex = AllSongs;
+    viewName.clear();
+    emit entriesReset();
+    updateCounter();
+    return true;
+}
+
+bool SongList::loadGenreNames()
+{
+    const QString file = dir + QDir::separator() + GenreListFile;
+    if (!DataFile::ensureWritable(file) && ListFile::isReadOnly(file))
+        return false;
+    QStringList names = DataFile::readFields(file);
+    if (names.size() > MaxEntries - FirstGenre)
+        names = names.mid(0, MaxEntries - FirstGenre);
+    setGenreNames(names);
+    return true;
+}
+
+bool SongList::changeView(int index)
+{
+    const QStringList views = viewNames();
+    if (index < 0 || index >= views.size())
+        return false;
+    const QString nextFile = viewFilePath(index, views[index]);
+    if (nextFile.isEmpty()) {
+        prompts.message(MessageBox{QStringLiteral("Lirandel"),
+                                   {QStringLiteral("このジャンル名はファイル名に使えません。")},
+                                   MessageBox::Icon::Warning,
+                                   MessageBox::Buttons::Ok});
+        emit viewChanged(viewIndex);
+        return false;
+    }
+    // Leaving a view whose file cannot be written would lose its edits: stay.
+    if (!SaveCurrentView()) {
+        prompts.message(cannotWriteBox());
+        emit viewChanged(viewIndex);
+        return false;
+    }
+    DataFile::ensureWritable(nextFile);
+    list = readView(nextFile);
+    selected = -1;
+    viewIndex = index;
+    viewName = views[index];
+    SongListDisplay next = shown;
+    next.label2.clear();
+    next.list1ToolTip.clear();
+    next.command6Enabled = false;
+    next.command11Enabled = false;
+    next.command1Enabled = index != RecentSongs;
+    next.command2Enabled = index != RecentSongs;
+    emit entriesReset();
+    setDisplay(next);
+    updateCounter();
+    emit viewChanged(viewIndex);
+    emit selectionChanged(selected);
+    return true;
+}
+
+bool SongList::SaveCurrentView()
+{
+    const QString file = viewFilePath(viewIndex, viewName);
+    return !file.isEmpty() && ListFile::write(file, list);
+}
+
+void SongList::RecordRecentSong(const QString &name, const QString &path)
+{
+    // List3 as scratch: the stored fields, then the new pair; the oldest pair
+    // goes once the file would hold more than 30.
+    const QString file = dir + QDir::separator() + RecentListFile;
+    DataFile::ensureWritable(file);
+    QStringList scratch = DataFile::readFields(file);
+    scratch << name << path;
+    if (scratch.size() > 2 * RecentPairs)
+        scratch.erase(scratch.begin(), scratch.begin() + 2);
+    DataFile::writeQuotedLines(file, scratch);
+}
+
+void SongList::warnFull()
+{
+    prompts.message(MessageBox{QStringLiteral("リスト登録警告"),
+                               {QStringLiteral("リストに登録できる曲は32767曲までです。"),
+                                QStringLiteral("これ以上は追加できません。")},
+                               MessageBox::Icon::Warning,
+                               MessageBox::Buttons::Ok});
+}
+
+bool SongList::insertEntry(int index, const SongEntry &entry)
+{
+    if (count() >= MaxEntries) {
+        warnFull();
+        return false;
+    }
+    list.insert(index, entry);
+    return true;
+}
+
+int SongList::appendLimited(const QList<SongEntry> &more)
+{
+    const int room = MaxEntries - count();
+    const int taken = std::min<int>(room, int(more.size()));
+    list.append(more.mid(0, taken));
+    if (taken < more.size())
+        warnFull();
+    return taken;
+}
+
+bool SongList::appendEntry(const SongEntry &entry)
+{
+    if (!insertEntry(count(), entry))
+        return false;
+    emit entriesReset();
+    emit selectionChanged(selected);
+    return true;
+}
+
+void SongList::addSongs()
+{
+    common::FileDialog dialog;
+    dialog.title = QStringLiteral("開く");
+    dialog.filters = {QStringLiteral("再生可能な全てのファイル形式(mp3/wav/rmp) (*.mp3;*.wav;*.rmp)"),
+                      QStringLiteral("MP3サウンド形式(*.mp3/*.rmp) (*.mp3;*.rmp)"),
+                      QStringLiteral("waveサウンド形式(*.wav) (*.wav)")};
+    dialog.filterIndex = 0;
+    if (addSongsStartFolder)
+        dialog.folder = addSongsStartFolder();
+    const QStringList chosen = prompts.openFiles(dialog);
+    for (const QString &raw : chosen) {
+        const QString path = FolderScan::cutAtNul(raw);
+        if (path.isEmpty())
+            continue;
+        // The dialog's filters can be bypassed by typing a name; take only what plays.
+        static const QStringList playable{QStringLiteral("mp3"), QStringLiteral("wav"),
+                                          QStringLiteral("rmp")};
+        if (!playable.contains(Format::extension(path), Qt::CaseInsensitive)) {
+            prompts.message(
+                MessageBox{QStringLiteral("Lirandel"),
+                           {QStringLiteral("指定させたファイルは拡張子がサポートされてないファイルです。")},
+                           MessageBox::Icon::None,
+                           MessageBox::Buttons::Ok});
+            continue;
+        }
+        const SongEntry entry = FolderScan::entryFor(path);
+        if (!insertEntry(count(), entry))
+            break;
+        emit entriesReset();
+        SelectEntry(count() - 1);
+        updateCounter();
+        RecordRecentSong(entry.name, entry.path);
+    }
+}
+
+void SongList::addFolder()
+{
+    const QString folder = FolderScan::cutAtNul(prompts.chooseFolder(
+        QStringLiteral("一括でリストに追加するフォルダを選択してください。"), QString()));
+    const QStringList files = FolderScan::fileNames(folder).value_or(QStringList());
+    const QList<SongEntry> kept = FolderScan::keep(folder, files, FolderScan::folderExtensions());
+    if (appendLimited(kept) > 0) {
+        emit entriesReset();
+        emit selectionChanged(selected);
+    }
+    updateCounter();
+}
+
+void SongList::deleteSelected()
+{
+    if (selected < 0 || selected >= count())
+        return;
+    list.removeAt(selected);
+    selected = -1;
+    emit entriesReset();
+    SelectEntry(-1);
+}
+
+void SongList::clearAll()
+{
+    const common::Answer answer =
+        prompts.message(MessageBox{QStringLiteral("Song Listフォーマットの確認"),
+                                   {QStringLiteral("Song Listをフォーマットします,宜しいですか？")},
+                                   MessageBox::Icon::Question,
+                                   MessageBox::Buttons::YesNo});
+    if (answer != common::Answer::Yes)
+        return;
+    list.clear();
+    selected = -1;
+    SongListDisplay next = shown;
+    next.label2.clear();
+    next.list1ToolTip.clear();
+    next.command6Enabled = false;
+    next.command11Enabled = false;
+    emit entriesReset();
+    setDisplay(next);
+    // The cleared list's counter carries five digits after the "/", as it always has.
+    setCounter(QStringLiteral("0000/00000"));
+    emit selectionChanged(selected);
+}
+
+void SongList::moveUp()
+{
+    if (selected <= 0 || selected >= count())
+        return;
+    list.swapItemsAt(selected, selected - 1);
+    emit entriesReset();
+    SelectEntry(selected - 1);
+}
+
+void SongList::moveDown()
+{
+    if (selected < 0 || selected + 1 >= count())
+        return;
+    list.swapItemsAt(selected, selected + 1);
+    emit entriesReset();
+    SelectEntry(selected + 1);
+}
+
+void SongList::copySelected()
+{
+    if (selected < 0 || selected >= count())
+        return;
+    clipboard = list[selected];
+    clipboardIndex = selected;
+    if (viewIndex != RecentSongs && !shown.command12Enabled) {
+        SongListDisplay next = shown;
+        next.command12Enabled = true;
+        setDisplay(next);
+    }
+}
+
+void SongList::paste()
+{
+    if (viewIndex == RecentSongs || !shown.command12Enabled)
+        return;
+    if (selected < 0) {
+        if (!insertEntry(count(), clipboard))
+            return;
+    } else {
+        if (!insertEntry(selected, clipboard))
+            return;
+        ++selected; // the selected entry moved down with the insert and stays selected
+    }
+    emit entriesReset();
+    emit selectionChanged(selected);
+}
+
+void SongList::dropUrls(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    dropFiles(paths);
+}
+
+void SongList::dropFiles(const QStringList &localPathsOrUrls)
+{
+    // List3 holds the dropped paths in drop order; only sound files by their
+    // extension are taken, and never a folder, whatever its name.
+    QStringList scratch;
+    for (const QString &item : localPathsOrUrls) {
+        const QString text = item.trimmed();
+        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+            continue;
+        if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+            const QUrl url(text);
+            if (url.isLocalFile())
+                scratch.append(url.toLocalFile());
+        } else if (!text.contains(QLatin1String("://"))) {
+            scratch.append(text);
+        }
+    }
+    QList<SongEntry> kept;
+    for (const QString &path : scratch) {
+        if (!FolderScan::dropExtensions().contains(Format::extension(path), Qt::CaseSensitive))
+            continue;
+        if (QFileInfo(path).isDir())
+            continue;
+        kept.append(FolderScan::entryFor(path));
+    }
+    if (appendLimited(kept) > 0) {
+        emit entriesReset();
+        emit selectionChanged(selected);
+    }
+}
+
+void SongList::playSelected()
+{
+    if (selected < 0 || selected >= count())
+        return;
+    const QString path = selectedPath();
+    if (playPath)
+        playPath(path);
+    mainScreen();
+}
+
+void SongList::mainScreen()
+{
+    // The edits stay in memory when the file cannot be written; the user is told.
+    if (!SaveCurrentView())
+        prompts.message(cannotWriteBox());
+    emit hideRequested();
+}
+
+void SongList::openSelectedFolder()
+{
+    if (shown.label2.isEmpty())
+        return;
+    shell.openPath(Format::parentFolder(selectedPath()));
+}
+
+} // namespace songlist

@@ -1,0 +1,28 @@
+#pragma once
+// Builds the main window's menu bar from MenuTable and finds its items by
+// name. Every item starts disabled: it is enabled when a command is connected
+// to it, so an item whose behaviour is not there yet stays visibly inactive.
+#include <QHash>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace ui {
+
+class MainMenus {
+public:
+    explicit MainMenus(QMenuBar *bar);
+
+    // The item or submenu heading of that objectName; null when none.
+    QAction *action(const QString &name) const { return actions.value(name); }
+    QMenu *menu(const QString &name) const { return menus.value(name); }
+    QStringList names() const { return actions.keys(); }
+
+private:
+    QHash<QString, QAction *> actions;
+    QHash<QString, QMenu *> menus;
+};
+
+} // namespace ui

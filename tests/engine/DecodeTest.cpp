@@ -1,0 +1,162 @@
+// Each format opens by its content with the right TrackInfo, and decodes to
+// exactly the frames it holds.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cmath>
+#include <functional>
+
+#include "Decoder.h"
+#include "PlaybackHelpers.h"
+#include "TestSupport.h"
+
+namespace enginetest
+{
+namespace
+{
+
+struct FormatCase {
+    const char *name;
+    std::function<bool(const std::string &)> write;
+    int channels;
+    int rate;
+    int bitRate; // 0: the average the file's size gives
+    int seconds;
+    long exactFrames; // 0: not checked (MP2 keeps its encoder delay)
+};
+
+const FormatCase kFormats[] = {
+    {"wav_u8_mono", [](auto &p) { return writeToneWav(p, 440, 2.5, 22050, 1, WavFormat::Pcm8); }, 1, 22050,
+     176, 2, 55125},
+    {"wav_16_stereo", [](auto &p) { return writeToneWav(p, 440, 3.2, 44100, 2, WavFormat::Pcm16); }, 2, 44100,
+     1411, 3, 141120},
+    {"wav_24_stereo", [](auto &p) { return writeToneWav(p, 440, 1.5, 48000, 2, WavFormat::Pcm24); }, 2, 48000,
+     2304, 1, 72000},
+    {"wav_32_stereo", [](auto &p) { return writeToneWav(p, 440, 1.0, 44100, 2, WavFormat::Pcm32); }, 2, 44100,
+     2822, 1, 44100},
+    {"wav_float_mono", [](auto &p) { return writeToneWav(p, 440, 2.0, 44100, 1, WavFormat::Float); }, 1,
+     44100, 1411, 2, 88200},
+    {"mp3_cbr_stereo", [](auto &p) { return writeToneMp3(p, 440, 3.0, 44100, 2, 128); }, 2, 44100, 128, 3,
+     132300},
+    {"mp3_cbr_mono_22k", [](auto &p) { return writeToneMp3(p, 440, 2.0, 22050, 1, 64); }, 1, 22050, 64, 2,
+     44100},
+    {"mp3_vbr_stereo", [](auto &p) { return writeToneMp3(p, 440, 4.0, 44100, 2, 0); }, 2, 44100, 0, 4,
+     176400},
+    {"mp2_stereo", [](auto &p) { return writeToneMp2(p, 440, 3.0, 44100, 2, 192); }, 2, 44100, 192, 3, 0},
+    {"mp2_mono_48k", [](auto &p) { return writeToneMp2(p, 440, 2.0, 48000, 1, 96); }, 1, 48000, 96, 2, 0},
+};
+
+class DecodeTest : public EngineTest, public ::testing::WithParamInterface<FormatCase>
+{
+};
+
+TEST_P(DecodeTest, OpensWithTheRightTrackInfoAndExactLength)
+{
+    const FormatCase &c = GetParam();
+    // The name says nothing: the content decides.
+    const std::string file = path(std::string(c.name) + ".snd");
+    ASSERT_TRUE(c.write(file));
+
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(file.c_str(), &info)));
+    EXPECT_STREQ(info.TrackName, c.name);
+    EXPECT_EQ(info.Channels, c.channels);
+    EXPECT_EQ(info.SamplingRate, c.rate);
+    EXPECT_EQ(info.TotalSeconds, c.seconds);
+    if (c.bitRate > 0) {
+        EXPECT_EQ(info.BitRate, c.bitRate);
+    } else {
+        const double average = readBytes(file).size() * 8.0 / c.seconds / 1000.0;
+        EXPECT_NEAR(info.BitRate, average, average * 0.05);
+    }
+
+    std::string error;
+    std::unique_ptr<engine::Decoder> d = engine::openDecoder(file, &error);
+    ASSERT_TRUE(d) << error;
+    std::vector<float> buf(4096 * 2);
+    long total = 0, n = 0;
+    while ((n = d->read(buf.data(), 4096)) > 0)
+        total += n;
+    EXPECT_EQ(total, d->info().totalFrames);
+    if (c.exactFrames > 0)
+        EXPECT_EQ(total, c.exactFrames);
+    else
+        EXPECT_GE(total, static_cast<long>(c.seconds) * c.rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeTest, ::testing::ValuesIn(kFormats),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct FixtureCase {
+    const char *file;
+    const char *pcm; // nullptr: no reference PCM
+    long frames;
+    int channels;
+    int rate;
+};
+
+class DecodeFixtureTest : public ::testing::TestWithParam<FixtureCase>
+{
+};
+
+TEST_P(DecodeFixtureTest, DecodesTheReferenceFramesExactly)
+{
+    const QString dir = testsupport::fixturesDir();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "The shared sound fixtures folder is missing.";
+    const FixtureCase &c = GetParam();
+    std::string error;
+    auto d = engine::openDecoder(QDir(dir).filePath(c.file).toStdString(), &error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->info().channels, c.channels);
+    EXPECT_EQ(d->info().sampleRate, c.rate);
+    EXPECT_EQ(d->info().totalFrames, c.frames);
+
+    std::vector<float> decoded;
+    std::vector<float> buf(4096 * 2);
+    long n;
+    while ((n = d->read(buf.data(), 4096)) > 0)
+        decoded.insert(decoded.end(), buf.begin(), buf.begin() + n * c.channels);
+    EXPECT_EQ(static_cast<long>(decoded.size()) / c.channels, c.frames);
+    if (!c.pcm)
+        return;
+    const std::string ref = readBytes(QDir(dir).filePath(c.pcm).toStdString());
+    ASSERT_GE(ref.size() / 2, decoded.size());
+    long worst = 0;
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        const auto lo = static_cast<unsigned char>(ref[2 * i]);
+        const auto hi = static_cast<unsigned char>(ref[2 * i + 1]);
+        const long expected = static_cast<int16_t>(lo | (hi << 8));
+        const long got = std::lround(std::clamp(decoded[i] * 32768.0f, -32768.0f, 32767.0f));
+        worst = std::max(worst, std::labs(got - expected));
+    }
+    EXPECT_LE(worst, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeFixtureTest,
+                         ::testing::Values(FixtureCase{"layer1-fl1.mp1", "layer1-fl1.pcm", 18816, 2, 32000},
+                                           FixtureCase{"layer2-fl10.mp2", "layer2-fl10.pcm", 56448, 2, 32000},
+                                           FixtureCase{"mpeg2.rmp", nullptr, 112367, 1, 22050}),
+                         [](const auto &info) {
+                             std::string n = info.param.file;
+                             for (char &ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST_F(EngineTest, RmpFixtureOpensAsMonoWithItsLength)
+{
+    const QString dir = testsupport::fixturesDir();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "The shared sound fixtures folder is missing.";
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(QDir(dir).filePath("mpeg2.rmp").toUtf8().constData(), &info)));
+    EXPECT_EQ(info.Channels, 1);
+    EXPECT_EQ(info.SamplingRate, 22050);
+    EXPECT_EQ(info.TotalSeconds, 5);
+    EXPECT_GT(info.BitRate, 0);
+}
+
+} // namespace
+} // namespace enginetest

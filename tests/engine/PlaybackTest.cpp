@@ -1,0 +1,199 @@
+// Transport through the C interface: play to the end, pause, seek, states.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "PlaybackHelpers.h"
+
+namespace enginetest
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+int position()
+{
+    int p = -1;
+    vbmp3_getState(&p);
+    return p;
+}
+
+TEST_F(EngineTest, StateIsStoppedWithoutAnOpenFile)
+{
+    int p = -1;
+    EXPECT_EQ(vbmp3_getState(&p), 0);
+    EXPECT_EQ(p, 0);
+    ASSERT_TRUE(writeToneWav(path("a.wav"), 440, 1.0));
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("a.wav").c_str(), &info)));
+    EXPECT_EQ(vbmp3_getState(&p), 0);
+    vbmp3_play();
+    vbmp3_close();
+    EXPECT_EQ(vbmp3_getState(&p), 0);
+    EXPECT_EQ(p, 0);
+    // Transport calls without a file do nothing.
+    vbmp3_play();
+    vbmp3_pause();
+    vbmp3_seek(3);
+    EXPECT_EQ(vbmp3_getState(&p), 0);
+}
+
+TEST_F(EngineTest, PlayRunsToTheEndAndStopsByItself)
+{
+    for (const char *name : {"end.wav", "end.mp3"}) {
+        const std::string file = path(name);
+        ASSERT_TRUE(std::string(name).ends_with(".wav") ? writeToneWav(file, 440, 2.0)
+                                                        : writeToneMp3(file, 440, 2.0));
+        TrackInfo info{};
+        ASSERT_TRUE(ok(vbmp3_open(file.c_str(), &info))) << name;
+        vbmp3_play();
+        EXPECT_TRUE(waitForState(0, 10000)) << name;
+        EXPECT_EQ(vbmp3_getTotalSamples(), 88200) << name;
+        // And again from the start.
+        vbmp3_play();
+        EXPECT_TRUE(waitForState(0, 10000)) << name;
+        vbmp3_close();
+    }
+}
+
+TEST_F(EngineTest, PausedPlaybackHoldsItsPositionAndResumes)
+{
+    ASSERT_TRUE(writeToneWav(path("p.wav"), 440, 4.0));
+    vbmp3_setOutput("null"); // paced in real time
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("p.wav").c_str(), &info)));
+    vbmp3_play();
+    std::this_thread::sleep_for(1200ms);
+    vbmp3_pause();
+    int p = -1;
+    EXPECT_EQ(vbmp3_getState(&p), 2);
+    std::this_thread::sleep_for(300ms);
+    const int held = vbmp3_getPlaySamples();
+    EXPECT_NEAR(held, 1.2 * 44100, 0.3 * 44100);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(vbmp3_getPlaySamples(), held);
+    EXPECT_EQ(vbmp3_getState(&p), 2);
+    EXPECT_EQ(p, 1);
+
+    vbmp3_restart();
+    EXPECT_EQ(vbmp3_getState(&p), 1);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(vbmp3_getPlaySamples(), held + 44100 / 4);
+    EXPECT_TRUE(waitForState(0, 6000));
+}
+
+TEST_F(EngineTest, SeekLandsWithinASecond)
+{
+    ASSERT_TRUE(writeToneMp3(path("s.mp3"), 440, 12.0));
+    vbmp3_setOutput("null");
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("s.mp3").c_str(), &info)));
+    vbmp3_play();
+    std::this_thread::sleep_for(300ms);
+    for (int target : {8, 2, 10}) {
+        vbmp3_seek(target);
+        std::this_thread::sleep_for(400ms);
+        EXPECT_NEAR(position(), target, 1) << "seek to " << target;
+        EXPECT_EQ(vbmp3_getState(nullptr), 1);
+    }
+    // A seek while paused is shown at once and played from on resume.
+    vbmp3_pause();
+    vbmp3_seek(4);
+    EXPECT_EQ(position(), 4);
+    vbmp3_restart();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_NEAR(position(), 4, 1);
+}
+
+TEST_F(EngineTest, StopReturnsToTheStart)
+{
+    ASSERT_TRUE(writeToneWav(path("st.wav"), 440, 5.0));
+    vbmp3_setOutput("null");
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("st.wav").c_str(), &info)));
+    vbmp3_play();
+    std::this_thread::sleep_for(1200ms);
+    vbmp3_stop();
+    int p = -1;
+    EXPECT_EQ(vbmp3_getState(&p), 0);
+    EXPECT_EQ(p, 0);
+    vbmp3_play();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(vbmp3_getState(&p), 1);
+    EXPECT_EQ(p, 0);
+}
+
+TEST_F(EngineTest, PositionIsInTrackTimeAtDoubleSpeed)
+{
+    ASSERT_TRUE(writeToneWav(path("fast.wav"), 440, 10.0));
+    vbmp3_setOutput("null");
+    vbmp3_setStepPitch(2, 5);
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("fast.wav").c_str(), &info)));
+    vbmp3_play();
+    std::this_thread::sleep_for(1500ms);
+    // 1.5 s heard at x2 is 3 s of the track.
+    EXPECT_NEAR(vbmp3_getPlaySamples(), 3.0 * 44100, 0.5 * 44100);
+}
+
+TEST_F(EngineTest, CallsFromAnotherThreadWhilePlayingAreSafe)
+{
+    ASSERT_TRUE(writeToneMp3(path("busy.mp3"), 440, 3.0));
+    ASSERT_TRUE(writeToneWav(path("busy.wav"), 440, 3.0));
+    std::atomic<bool> done{false};
+    // The display side: polls state and analysis and moves the sliders.
+    std::thread display([&] {
+        int wave[2][256], spectrum[2][256], p = 0, n = 0;
+        while (!done.load()) {
+            vbmp3_getState(&p);
+            vbmp3_getPlaySamples();
+            vbmp3_getWave(wave[0], wave[1]);
+            vbmp3_getSpectrum(spectrum[0], spectrum[1]);
+            const int bands[10] = {n % 129, 0, -(n % 129), 0, 0, 0, 0, 0, 0, 0};
+            vbmp3_setEqualizer(bands);
+            vbmp3_setSoftVolume(n % 101, n % 101);
+            vbmp3_reload();
+            vbmp3_setPitch(60 + n % 141);
+            ++n;
+        }
+    });
+    vbmp3_setOutput("null");
+    for (int round = 0; round < 6; ++round) {
+        TrackInfo info{};
+        const std::string file = path(round % 2 ? "busy.mp3" : "busy.wav");
+        vbmp3_stop();
+        vbmp3_close();
+        ASSERT_TRUE(ok(vbmp3_open(file.c_str(), &info)));
+        vbmp3_play();
+        std::this_thread::sleep_for(60ms);
+        vbmp3_seek(2);
+        vbmp3_pause();
+        std::this_thread::sleep_for(20ms);
+        vbmp3_restart();
+        std::this_thread::sleep_for(40ms);
+    }
+    vbmp3_setOutput("null-fast");
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("busy.mp3").c_str(), &info)));
+    vbmp3_play();
+    EXPECT_TRUE(waitForState(0, 20000));
+    done.store(true);
+    display.join();
+}
+
+TEST_F(EngineTest, SettingsOutsideTheirRangeAreRefused)
+{
+    EXPECT_FALSE(ok(vbmp3_setPitch(59)));
+    EXPECT_FALSE(ok(vbmp3_setPitch(201)));
+    EXPECT_FALSE(ok(vbmp3_setStepPitch(4, 5)));
+    EXPECT_FALSE(ok(vbmp3_setOutput("speakers")));
+    EXPECT_TRUE(ok(vbmp3_setPitch(60)));
+    EXPECT_TRUE(ok(vbmp3_setStepPitch(3, 5)));
+    EXPECT_NE(vbmp3_getVersion(), 0);
+}
+
+} // namespace
+} // namespace enginetest

@@ -1,0 +1,82 @@
+#pragma once
+// A whole program's logic in a temporary program folder: the real engine
+// (linked into the folder, as the program finds it beside itself), the data
+// files, the settings, the song list, the player and its start-up.
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+
+#include "ScriptedPrompts.h"
+#include "common/Engine.h"
+#include "player/Player.h"
+#include "player/Sequencer.h"
+#include "player/Startup.h"
+#include "settings/Options.h"
+#include "settings/RecentMenus.h"
+#include "settings/Settings.h"
+#include "settings/WindowPlaces.h"
+#include "songlist/SongList.h"
+#include "tags/TagEditorModel.h"
+
+// Readable texts in test failures.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[' << list.join(QStringLiteral("] [")).toStdString() << ']';
+}
+
+namespace playertest
+{
+
+// A program folder that outlives several program runs in it.
+class ProgramFolder
+{
+  public:
+    // withEngine false: a folder without the engine library.
+    explicit ProgramFolder(bool withEngine = true);
+    QString path() const { return dir.path(); }
+    QString file(const QString &name) const { return dir.filePath(name); }
+    void write(const QString &name, const QByteArray &bytes) const;
+    QByteArray read(const QString &name) const;
+
+  private:
+    QTemporaryDir dir;
+};
+
+// One run of the program's logic in a folder.
+struct Program {
+    explicit Program(const ProgramFolder &folder);
+    ~Program();
+
+    QString dir;
+    common::Engine engine;
+    testsupport::ScriptedPrompts prompts;
+    testsupport::RecordingShell shell;
+    settings::Options options;
+    settings::WindowPlaces places;
+    settings::RecentMenus recent;
+    settings::Settings settings{dir, options, places, recent};
+    songlist::SongList songs{dir, prompts, shell, &engine};
+    tags::TagEditorModel tagEditor{dir};
+    player::Player player{dir, engine, prompts, options, tagEditor};
+    player::Sequencer sequencer{player, songs};
+    player::Startup startup{{engine, prompts, settings, songs, tagEditor, player}};
+
+    player::PlayerState &state() { return player.state(); }
+    QString label(int n) const { return player.display().label(n); }
+    // Runs start-up; the monitor is stopped again so tests tick by hand.
+    player::Startup::Result start();
+    // Sets CurrentTrackPath and opens it.
+    void open(const QString &path);
+};
+
+// Sound files made on the spot (libsndfile). False when they cannot be written.
+bool writeToneWav(const QString &path, double seconds, int rate = 8000, int channels = 1);
+// A 16-bit mono WAV of the given length whose samples are a sparse hole, so a
+// long track costs no disk and no time to make.
+bool writeSilentWav(const QString &path, int seconds, int rate = 8000);
+
+} // namespace playertest

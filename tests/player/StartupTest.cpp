@@ -1,0 +1,329 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "ProgramFixture.h"
+#include "player/Monitor.h"
+
+using namespace playertest;
+using player::MainDisplay;
+using player::Startup;
+using settings::Options;
+using settings::WindowPlaces;
+
+namespace
+{
+
+const QStringList DataFiles = {"AllList.dat", "Title.txt",     "Artist.txt",
+                               "Album.txt",   "GenreList.dat", "CntFile.dat"};
+
+} // namespace
+
+TEST(StartupTest, FirstStartInAnEmptyFolder)
+{
+    ProgramFolder folder;
+    Program p(folder);
+    int effect = 0;
+    p.startup.selectEffect = [&](int e) { effect = e; };
+    ASSERT_EQ(p.startup.run(), Startup::Result::Running) << p.prompts.titles().join(',').toStdString();
+    EXPECT_TRUE(p.player.monitor().isRunning());
+    p.player.monitor().stop();
+
+    EXPECT_TRUE(p.prompts.boxes.isEmpty());
+    for (const QString &name : DataFiles) {
+        QFileInfo fi(folder.file(name));
+        EXPECT_TRUE(fi.exists()) << name.toStdString();
+        EXPECT_EQ(fi.size(), 0) << name.toStdString();
+    }
+    EXPECT_EQ(p.songs.count(), 0);
+    EXPECT_TRUE(p.options.isOn(Options::RepeatPlay));
+    EXPECT_FALSE(p.options.isOn(Options::TrackPlay));
+    EXPECT_FALSE(p.options.isOn(Options::RandomPlay));
+    const MainDisplay::Record &r = p.player.display().record();
+    EXPECT_TRUE(r.indicator[MainDisplay::Image1]);
+    EXPECT_FALSE(r.indicator[MainDisplay::Image2]);
+    EXPECT_FALSE(r.indicator[MainDisplay::Image3]);
+    EXPECT_FALSE(r.indicator[MainDisplay::Image5]);
+    EXPECT_EQ(p.state().LRDVolumeValue, 100);
+    EXPECT_EQ(r.volumeOffset, 0);
+    EXPECT_EQ(r.image4ToolTip, QStringLiteral("100"));
+    EXPECT_EQ(r.muteColor, MainDisplay::Unmuted);
+    EXPECT_EQ(effect, 1);
+    EXPECT_EQ(p.settings.effects.EqualizerType, 1);
+    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+    EXPECT_EQ(r.caption, QStringLiteral("Lirandel"));
+    EXPECT_EQ(p.label(5), QStringLiteral("0000"));
+    EXPECT_EQ(p.label(13), QStringLiteral("0000/0000"));
+    EXPECT_EQ(p.label(16), QStringLiteral("Lirandel"));
+    EXPECT_EQ(p.recent.fileCaptions(), QStringList({"1 - NothingPath", "2 - NothingPath", "3 - NothingPath",
+                                                    "4 - NothingPath", "5 - NothingPath"}));
+    EXPECT_EQ(p.recent.folderCaptions(),
+              QStringList({"1 - NothingFolder", "2 - NothingFolder", "3 - NothingFolder"}));
+    for (auto w : {WindowPlaces::Property, WindowPlaces::Graphic, WindowPlaces::Tag, WindowPlaces::Version})
+        EXPECT_EQ(p.places.openFlag(w), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("Setting.ini")));
+    // mEditSave with no file open writes an empty CashPath.
+    p.settings.SaveSettings();
+    EXPECT_TRUE(folder.read("Setting.ini").contains("\r\nCashPath=\r\n"));
+}
+
+TEST(StartupTest, AMissingEngineEndsWithItsMessage)
+{
+    ProgramFolder folder(false);
+    Program p(folder);
+    EXPECT_EQ(p.startup.run(), Startup::Result::Ended);
+    ASSERT_EQ(p.prompts.boxes.size(), 1);
+    const common::MessageBox &box = p.prompts.boxes[0];
+    EXPECT_EQ(box.title, QStringLiteral("読み込みエラー"));
+    EXPECT_EQ(box.lines,
+              QStringList({"VBMP3の初期化に失敗しました", "VBMP3.dllを同フォルダに置いて下さい。"}));
+    EXPECT_EQ(box.icon, common::MessageBox::Icon::Warning);
+    EXPECT_EQ(box.buttons, common::MessageBox::Buttons::Ok);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("AllList.dat")));
+    EXPECT_FALSE(p.player.monitor().isRunning());
+}
+
+TEST(StartupTest, ABrokenEngineFileEndsWithTheSameMessage)
+{
+    ProgramFolder folder(false);
+    folder.write(common::Engine::libraryFileName(), "not a library");
+    Program p(folder);
+    EXPECT_EQ(p.startup.run(), Startup::Result::Ended);
+    EXPECT_EQ(p.prompts.titles(), QStringList({"読み込みエラー"}));
+}
+
+TEST(StartupTest, StoredMainWindowPlacesOutsideTheScreenMoveToZero)
+{
+    struct Case {
+        const char *left, *top;
+        double wantLeft, wantTop;
+    } cases[] = {{"40000", "-15", 0, 0},
+                 {"39999", "0", 39999, 0},
+                 {"-0.5", "45000.5", 0, 0},
+                 {"1230", "615", 1230, 615},
+                 {"word", "300", 0, 300}};
+    for (const Case &c : cases) {
+        ProgramFolder folder;
+        folder.write("Setting.ini", QByteArray("[LRD Setting]\r\nMainLeft=") + c.left +
+                                        "\r\nMainTop=" + c.top + "\r\nPropertyLeft=50000\r\n");
+        Program p(folder);
+        ASSERT_EQ(p.start(), Startup::Result::Running);
+        EXPECT_EQ(p.places.left(WindowPlaces::Main), c.wantLeft) << c.left;
+        EXPECT_EQ(p.places.top(WindowPlaces::Main), c.wantTop) << c.top;
+        EXPECT_EQ(p.places.left(WindowPlaces::Property), 50000); // only the main window is checked
+    }
+}
+
+TEST(StartupTest, StoredPlayModesSettleToOneOrNone)
+{
+    struct Case {
+        const char *repeat, *track, *random;
+        bool wantRepeat, wantTrack, wantRandom;
+    } cases[] = {
+        {"False", "False", "False", true, false, false}, {"False", "True", "False", false, true, false},
+        {"False", "False", "True", false, false, true},  {"True", "True", "False", false, false, false},
+        {"True", "True", "True", false, false, false},   {"False", "True", "True", false, false, false},
+    };
+    for (const Case &c : cases) {
+        ProgramFolder folder;
+        folder.write("Setting.ini", QByteArray("[LRD Option]\r\nRepeatPlay=") + c.repeat +
+                                        "\r\nTrackPlay=" + c.track + "\r\nRandomPlay=" + c.random + "\r\n");
+        Program p(folder);
+        ASSERT_EQ(p.start(), Startup::Result::Running);
+        const auto &ind = p.player.display().record().indicator;
+        const std::string name = std::string(c.repeat) + c.track + c.random;
+        EXPECT_EQ(p.options.isOn(Options::RepeatPlay), c.wantRepeat) << name;
+        EXPECT_EQ(p.options.isOn(Options::TrackPlay), c.wantTrack) << name;
+        EXPECT_EQ(p.options.isOn(Options::RandomPlay), c.wantRandom) << name;
+        EXPECT_EQ(ind[MainDisplay::Image1], c.wantRepeat) << name;
+        EXPECT_EQ(ind[MainDisplay::Image2], c.wantTrack) << name;
+        EXPECT_EQ(ind[MainDisplay::Image3], c.wantRandom) << name;
+    }
+}
+
+TEST(StartupTest, StoredValuesAreRestored)
+{
+    ProgramFolder folder;
+    folder.write("Setting.ini",
+                 "[LRD Setting]\r\nProperty=1\r\nTag=1\r\n[LRD Option]\r\nLRDVolumeValue=35\r\n"
+                 "ESN=0\r\nEqualizerType=4\r\nENum=2\r\nTitleStop=True\r\nFadeIn=True\r\n"
+                 "FastGEValueLoad=1\r\nEcoValue=1,2,x,4\r\nHisFileFrag=1\r\nHisFile01=/a.mp3\r\n"
+                 "HisFolderFrag=1\r\nHisFolder01=/m\r\n");
+    Program p(folder);
+    int speed = -1, effect = 0, scheme = -1;
+    QList<int> sliders;
+    QList<WindowPlaces::Window> shown;
+    p.startup.applyEffectSpeed = [&](int v) { speed = v; };
+    p.startup.selectEffect = [&](int v) { effect = v; };
+    p.startup.selectColourScheme = [&](int v) { scheme = v; };
+    p.startup.applyEqualizer = [&](const QList<int> &s) { sliders = s; };
+    p.startup.showWindow = [&](WindowPlaces::Window w) { shown << w; };
+    ASSERT_EQ(p.start(), Startup::Result::Running);
+    EXPECT_EQ(speed, 0);
+    EXPECT_EQ(effect, 4);
+    EXPECT_EQ(scheme, 2);
+    EXPECT_EQ(sliders, QList<int>({1, 2, 0, 4, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(shown, QList<WindowPlaces::Window>({WindowPlaces::Property, WindowPlaces::Tag}));
+    EXPECT_EQ(p.state().LRDVolumeValue, 35);
+    EXPECT_EQ(p.player.display().record().volumeOffset, 78);
+    EXPECT_EQ(p.player.display().record().picture6ToolTip, QStringLiteral("35"));
+    EXPECT_TRUE(p.player.titleScroll().TitleRestartPending);
+    EXPECT_TRUE(p.player.display().record().indicator[MainDisplay::Image5]);
+    EXPECT_EQ(p.recent.fileCaptions(), QStringList({"/a.mp3", "2 - NothingPath", "3 - NothingPath",
+                                                    "4 - NothingPath", "5 - NothingPath"}));
+    EXPECT_EQ(p.recent.folderCaption(0), QStringLiteral("/m"));
+}
+
+TEST(StartupTest, AVolumeOffTheStepScaleIsBoundedToAStep)
+{
+    struct Case {
+        const char *stored;
+        int volume, offset;
+    } cases[] = {{"33", 35, 78}, {"-20", 0, 120}, {"250", 100, 0}, {"0", 0, 120}};
+    for (const Case &c : cases) {
+        ProgramFolder folder;
+        folder.write("Setting.ini", QByteArray("[LRD Option]\r\nLRDVolumeValue=") + c.stored + "\r\n");
+        Program p(folder);
+        ASSERT_EQ(p.start(), Startup::Result::Running);
+        EXPECT_EQ(p.state().LRDVolumeValue, c.volume) << c.stored;
+        EXPECT_EQ(p.player.display().record().volumeOffset, c.offset) << c.stored;
+    }
+}
+
+TEST(StartupTest, CashModeReopensTheLastFileStoppedAndCountsIt)
+{
+    ProgramFolder folder;
+    const QString song = folder.file("song.wav");
+    ASSERT_TRUE(writeToneWav(song, 3));
+    folder.write("Setting.ini", ("[LRD Option]\r\nCashMode=1\r\nCashPath=" + song + "\r\n").toUtf8());
+    Program p(folder);
+    ASSERT_EQ(p.start(), Startup::Result::Running);
+    EXPECT_EQ(p.state().CurrentTrackPath, song);
+    EXPECT_EQ(p.state().EngineState, 0);
+    EXPECT_FALSE(p.state().PlayRequested);
+    EXPECT_EQ(p.label(15), QStringLiteral("001C"));
+    EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel 【song】"));
+}
+
+TEST(StartupTest, WithoutCashModeTheStoredFileIsForgotten)
+{
+    ProgramFolder folder;
+    const QString song = folder.file("song.wav");
+    ASSERT_TRUE(writeToneWav(song, 3));
+    folder.write("Setting.ini", ("[LRD Option]\r\nCashMode=0\r\nCashPath=" + song + "\r\n").toUtf8());
+    Program p(folder);
+    ASSERT_EQ(p.start(), Startup::Result::Running);
+    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+    EXPECT_EQ(folder.read("CntFile.dat"), QByteArray());
+}
+
+TEST(StartupTest, ExitSavesWithAppEndSaveClosesAndAsksToQuit)
+{
+    ProgramFolder folder;
+    const QString song = folder.file("song.wav");
+    ASSERT_TRUE(writeToneWav(song, 3));
+    {
+        Program p(folder);
+        ASSERT_EQ(p.start(), Startup::Result::Running);
+        p.open(song);
+        p.player.transport().volumeDown();
+        QSignalSpy quit(&p.startup, &Startup::quitRequested);
+        p.startup.exitProgram();
+        p.startup.exitProgram(); // a second close request changes nothing
+        EXPECT_EQ(quit.count(), 1);
+        EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+        const QByteArray ini = folder.read("Setting.ini");
+        EXPECT_TRUE(ini.contains(("\r\nCashPath=" + song + "\r\n").toUtf8())) << ini.constData();
+        EXPECT_TRUE(ini.contains("\r\nLRDVolumeValue=95\r\n"));
+    }
+    {
+        QFile::remove(folder.file("Setting.ini"));
+        Program p(folder);
+        ASSERT_EQ(p.start(), Startup::Result::Running);
+        p.options.setOn(Options::AppEndSave, false);
+        p.startup.exitProgram();
+        EXPECT_FALSE(QFileInfo::exists(folder.file("Setting.ini")));
+    }
+}
+
+// ---- read-only data files, as an unprivileged user (root writes anything)
+
+namespace
+{
+
+constexpr const char *HelperDirVariable = "LIRANDEL_STARTUP_HELPER_DIR";
+
+} // namespace
+
+// Run only by the test below, as another user: one start-up in the given
+// folder, its boxes printed as "BOX title|line|line...".
+TEST(StartupAsUser, DISABLED_Helper)
+{
+    const QString dir = qEnvironmentVariable(HelperDirVariable);
+    ASSERT_FALSE(dir.isEmpty());
+    common::Engine engine;
+    testsupport::ScriptedPrompts prompts;
+    testsupport::RecordingShell shell;
+    settings::Options options;
+    settings::WindowPlaces places;
+    settings::RecentMenus recent;
+    settings::Settings store(dir, options, places, recent);
+    songlist::SongList songs(dir, prompts, shell, &engine);
+    tags::TagEditorModel tagEditor(dir);
+    player::Player pl(dir, engine, prompts, options, tagEditor);
+    Startup startup({engine, prompts, store, songs, tagEditor, pl});
+    const bool ended = startup.run() == Startup::Result::Ended;
+    for (const auto &box : prompts.boxes)
+        printf("BOX %s|%s\n", box.title.toUtf8().constData(),
+               box.lines.join(QLatin1Char('|')).toUtf8().constData());
+    printf("RESULT %s\n", ended ? "Ended" : "Running");
+    fflush(stdout);
+}
+
+TEST(StartupTest, ReadOnlyDataFilesEndStartUp)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the start-up as nobody";
+    struct Case {
+        const char *file;
+        const char *firstLine;
+    } cases[] = {{"AllList.dat", "[AllList]ファイルを作成又は書き換えできません。"},
+                 {"Title.txt", "ファイルを作成又は書き換えできません。"},
+                 {"CntFile.dat", "ファイルを作成又は書き換えできません。"},
+                 {"Album.txt", "ファイルを作成又は書き換えできません。"}};
+    for (const Case &c : cases) {
+        ProgramFolder folder;
+        // Every data file exists and nobody may write it, except the one made read-only.
+        for (const QString &name : DataFiles) {
+            folder.write(name, QByteArray());
+            QFile::setPermissions(folder.file(name), name == QLatin1String(c.file)
+                                                         ? QFileDevice::ReadOwner | QFileDevice::ReadOther
+                                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ReadOther |
+                                                               QFileDevice::WriteOther);
+        }
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(HelperDirVariable), folder.path());
+        env.insert(QStringLiteral("HOME"), folder.path());
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral("runuser"),
+                  {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                   QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                   QStringLiteral("--gtest_also_run_disabled_tests"),
+                   QStringLiteral("--gtest_filter=StartupAsUser.DISABLED_Helper")});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("BOX リストファイル読み込みエラー|") +
+                                 QString::fromUtf8(c.firstLine) +
+                                 QStringLiteral("|読み取り専用になっている可能性があります。|"
+                                                "読み込み専用のチェックマークを外してください。\n")))
+            << c.file << "\n"
+            << out.toStdString() << run.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("RESULT Ended"))) << c.file;
+        EXPECT_EQ(out.count(QStringLiteral("BOX ")), 1) << c.file;
+    }
+}

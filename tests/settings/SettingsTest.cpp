@@ -1,0 +1,295 @@
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "settings/Options.h"
+#include "settings/RecentMenus.h"
+#include "settings/Settings.h"
+#include "settings/WindowPlaces.h"
+
+using settings::Options;
+using settings::WindowPlaces;
+
+namespace
+{
+
+struct SettingsTest : ::testing::Test {
+    QTemporaryDir dir;
+    Options options;
+    WindowPlaces places;
+    settings::RecentMenus recent;
+    settings::Settings store{dir.path(), options, places, recent};
+
+    void write(const QByteArray &bytes)
+    {
+        QFile f(store.filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray read() const
+    {
+        QFile f(store.filePath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    // The keys of the file in order, "Section/Key".
+    QStringList keys() const
+    {
+        QStringList out;
+        QString section;
+        for (const QByteArray &line : read().split('\n')) {
+            const QString l = QString::fromUtf8(line).trimmed();
+            if (l.startsWith(QLatin1Char('[')))
+                section = l.mid(1, l.size() - 2);
+            else if (l.contains(QLatin1Char('=')))
+                out << section + QLatin1Char('/') + l.section(QLatin1Char('='), 0, 0);
+        }
+        return out;
+    }
+};
+
+const QStringList SettingKeys = {"MainLeft", "MainTop",  "Property", "PropertyLeft", "PropertyTop",
+                                 "Graphic",  "GecoLeft", "GecoTop",  "Tag",          "TagLeft",
+                                 "TagTop",   "Version",  "VerLeft",  "VerTop"};
+const QStringList OptionKeys = {"CashMode",
+                                "AddCursor",
+                                "RandomFileNo",
+                                "OpenFileFastPlay",
+                                "AddDirSelect",
+                                "NothingBufferPlay",
+                                "FileClseMsg",
+                                "AppEndSave",
+                                "ListIndexNumber",
+                                "FileOpenAutoAdd",
+                                "FastGEValueLoad",
+                                "EqualizerType",
+                                "LRDVolumeValue",
+                                "HisFileFrag",
+                                "HisFolderFrag",
+                                "TaskTray",
+                                "NoTitle",
+                                "TagGenreNum",
+                                "RepeatPlay",
+                                "TrackPlay",
+                                "RandomPlay",
+                                "FadeIn",
+                                "FadeOut",
+                                "ListMode01",
+                                "ListMode02",
+                                "ListReturnMode01",
+                                "ListReturnMode02",
+                                "TitleStop",
+                                "EqualMusic",
+                                "ERed",
+                                "EGreen",
+                                "EBlue",
+                                "EVar",
+                                "ENum",
+                                "EcoValue",
+                                "ESN",
+                                "FastDir",
+                                "CashPath"};
+
+QStringList expectedKeys(int files, int folders)
+{
+    QStringList out;
+    for (const QString &k : SettingKeys)
+        out << QStringLiteral("LRD Setting/") + k;
+    for (const QString &k : OptionKeys)
+        out << QStringLiteral("LRD Option/") + k;
+    for (int i = 1; i <= files; ++i)
+        out << QStringLiteral("LRD Option/HisFile0%1").arg(i);
+    for (int i = 1; i <= folders; ++i)
+        out << QStringLiteral("LRD Option/HisFolder0%1").arg(i);
+    return out;
+}
+
+} // namespace
+
+TEST_F(SettingsTest, WithoutAFileEveryValueKeepsItsDefaultAndTextsBecomeEmpty)
+{
+    options.setFastDir(QStringLiteral("/old"));
+    recent.setFileCaption(0, QStringLiteral("/old.mp3"));
+    store.CashPath = QStringLiteral("/x.mp3");
+    store.LoadSettings();
+    for (int k = 0; k < Options::KeyCount; ++k)
+        EXPECT_EQ(options.value(Options::Key(k)), Options::defaultValue(Options::Key(k))) << k;
+    EXPECT_TRUE(options.isOn(Options::TagGenreNum));
+    EXPECT_TRUE(options.isOn(Options::AppEndSave));
+    EXPECT_FALSE(options.isOn(Options::CashMode));
+    EXPECT_EQ(store.effects.EqualizerType, 1);
+    EXPECT_EQ(store.effects.ESN, 2);
+    EXPECT_EQ(store.effects.ENum, 10);
+    EXPECT_EQ(store.LRDVolumeValue, 100);
+    EXPECT_TRUE(options.FastDir().isEmpty());
+    EXPECT_TRUE(store.CashPath.isEmpty());
+    EXPECT_TRUE(recent.fileCaption(0).isEmpty());
+}
+
+TEST_F(SettingsTest, ASaveWritesExactlyTheKeysInOrderWithCrLf)
+{
+    recent.setHisFileFrag(2);
+    recent.setHisFolderFrag(1);
+    store.SaveSettings();
+    EXPECT_EQ(keys().join(QLatin1Char('\n')).toStdString(),
+              expectedKeys(2, 1).join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(expectedKeys(0, 0).size(), 52);
+    const QByteArray bytes = read();
+    EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
+    EXPECT_TRUE(bytes.contains("\r\nTagGenreNum=True\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nCashMode=0\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nENum=10\r\n"));
+}
+
+TEST_F(SettingsTest, ASaveLeavesOlderHistoryKeysAlone)
+{
+    write("[LRD Option]\r\nHisFileFrag=2\r\nHisFile01=/a.mp3\r\nHisFile02=/b.mp3\r\nHisFile03=/c.mp3\r\n"
+          "HisFile04=/d.mp3\r\nHisFile05=/e.mp3\r\n");
+    store.LoadSettings();
+    EXPECT_EQ(recent.fileCaptions(), QStringList({"/a.mp3", "/b.mp3", "/c.mp3", "/d.mp3", "/e.mp3"}));
+    recent.applyPlaceholders(); // what start-up does next
+    EXPECT_EQ(recent.fileCaption(2), QStringLiteral("3 - NothingPath"));
+    EXPECT_EQ(recent.fileCaption(4), QStringLiteral("5 - NothingPath"));
+    recent.setFileCaption(0, QStringLiteral("/new.mp3"));
+    store.SaveSettings();
+    const QByteArray bytes = read();
+    EXPECT_TRUE(bytes.contains("HisFile01=/new.mp3\r\nHisFile02=/b.mp3\r\nHisFile03=/c.mp3\r\n"
+                               "HisFile04=/d.mp3\r\nHisFile05=/e.mp3\r\n"));
+}
+
+TEST_F(SettingsTest, HisFileFragNineIsWrittenBackWithNoHistoryKey)
+{
+    write("[LRD Option]\r\nHisFileFrag=9\r\n");
+    store.LoadSettings();
+    EXPECT_EQ(recent.HisFileFrag(), 9);
+    store.SaveSettings();
+    EXPECT_TRUE(read().contains("\r\nHisFileFrag=9\r\n"));
+    EXPECT_EQ(keys().size(), 52);
+    EXPECT_TRUE(keys().filter(QStringLiteral("HisFile0")).isEmpty());
+}
+
+TEST_F(SettingsTest, EachFormAcceptsOnlyItsOwnTexts)
+{
+    struct Case {
+        const char *key;
+        const char *value;
+        Options::Key option;
+        int expected;
+    } cases[] = {
+        {"TaskTray", "1", Options::TaskTray, 1},       {"TaskTray", "FALSE", Options::TaskTray, 0},
+        {"TaskTray", "maybe", Options::TaskTray, 0},   {"NoTitle", "tRuE", Options::NoTitle, 1},
+        {"CashMode", "5", Options::CashMode, 0},       {"CashMode", "2", Options::CashMode, 2},
+        {"AddCursor", "0", Options::AddCursor, 0},     {"AddCursor", "True", Options::AddCursor, 1},
+        {"TagGenreNum", "0", Options::TagGenreNum, 0}, {"ListMode01", "", Options::ListMode01, 1},
+    };
+    for (const Case &c : cases) {
+        Options fresh;
+        WindowPlaces p;
+        settings::RecentMenus r;
+        settings::Settings s(dir.path(), fresh, p, r);
+        write(QByteArray("[LRD Option]\r\n") + c.key + "=" + c.value + "\r\n");
+        s.LoadSettings();
+        EXPECT_EQ(fresh.value(c.option), c.expected) << c.key << "=" << c.value;
+    }
+}
+
+TEST_F(SettingsTest, TaskTraySpellingsChangeTheOptionInTurn)
+{
+    // On from 1, off from "FALSE", and any other word leaves it as it was.
+    write("[LRD Option]\r\nTaskTray=1\r\n");
+    store.LoadSettings();
+    EXPECT_TRUE(options.isOn(Options::TaskTray));
+    write("[LRD Option]\r\nTaskTray=sometimes\r\n");
+    store.LoadSettings();
+    EXPECT_TRUE(options.isOn(Options::TaskTray));
+    write("[LRD Option]\r\nTaskTray=FALSE\r\n");
+    store.LoadSettings();
+    EXPECT_FALSE(options.isOn(Options::TaskTray));
+}
+
+TEST_F(SettingsTest, PlacesAndNumbersLoadAndRoundTrip)
+{
+    places.setPlace(WindowPlaces::Main, {300, 450});
+    write("[lrd setting]\r\nMainLeft=word\r\nmaintop=-150\r\nTag=1\r\nTagLeft=1234.5\r\nVersion=300\r\n"
+          "[LRD OPTION]\r\nERed=40000\r\nEGreen=-2\r\nEVar=16711935\r\nESN=1.5\r\nEcoValue=1,-2,3\r\n"
+          "LRDVolumeValue=55\r\nFastDir=/music\r\nCashPath=/music/日本.mp3\r\n");
+    store.LoadSettings();
+    EXPECT_EQ(places.left(WindowPlaces::Main), 300); // a word keeps the place
+    EXPECT_EQ(places.top(WindowPlaces::Main), -150);
+    EXPECT_EQ(places.TagOpen(), 1);
+    EXPECT_EQ(places.VersionOpen(), 0); // beyond an unsigned 8-bit value
+    EXPECT_EQ(places.left(WindowPlaces::Tag), 1234.5);
+    EXPECT_EQ(store.effects.ERed, 255); // beyond 16 bits
+    EXPECT_EQ(store.effects.EGreen, -2);
+    EXPECT_EQ(store.effects.EVar, 16711935);
+    EXPECT_EQ(store.effects.ESN, 2); // 1.5 rounds to the even 2
+    EXPECT_EQ(store.EcoValue, QStringLiteral("1,-2,3"));
+    EXPECT_EQ(store.LRDVolumeValue, 55);
+    EXPECT_EQ(options.FastDir(), QStringLiteral("/music"));
+    EXPECT_EQ(store.CashPath, QStringLiteral("/music/日本.mp3"));
+
+    store.SaveSettings();
+    Options o2;
+    WindowPlaces p2;
+    settings::RecentMenus r2;
+    settings::Settings again(dir.path(), o2, p2, r2);
+    again.LoadSettings();
+    EXPECT_EQ(p2.place(WindowPlaces::Main), places.place(WindowPlaces::Main));
+    EXPECT_EQ(p2.left(WindowPlaces::Tag), 1234.5);
+    EXPECT_EQ(again.effects.EVar, 16711935);
+    EXPECT_EQ(again.CashPath, store.CashPath);
+    EXPECT_TRUE(read().contains("\r\nTagLeft=1234.5\r\n"));
+}
+
+TEST_F(SettingsTest, AboutToSaveLetsOwnersHandOverTheirValues)
+{
+    QObject::connect(&store, &settings::Settings::aboutToSave, [&] {
+        store.LRDVolumeValue = 35;
+        store.CashPath = QStringLiteral("/now.mp3");
+    });
+    store.SaveSettings();
+    EXPECT_TRUE(read().contains("\r\nLRDVolumeValue=35\r\n"));
+    EXPECT_TRUE(read().contains("\r\nCashPath=/now.mp3\r\n"));
+}
+
+TEST_F(SettingsTest, GarbageFileLoadsWhatItCanAndSaveKeepsTheRest)
+{
+    QByteArray junk(4096, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 37 + 11) % 256 == '\n' ? 'x' : (i * 37 + 11) % 256);
+    write(junk + "\r\n[LRD Option]\r\nESN=0\r\n" + junk);
+    store.LoadSettings();
+    EXPECT_EQ(store.effects.ESN, 0);
+    store.SaveSettings();
+    EXPECT_TRUE(read().startsWith(junk.left(100)));
+    EXPECT_TRUE(read().contains("ESN=0\r\n"));
+}
+
+TEST(OptionsTest, EqualValueChangesNothingAndBoxesRefuseOtherStates)
+{
+    Options options;
+    QSignalSpy spy(&options, &Options::changed);
+    options.setOn(Options::AppEndSave, true); // already on
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(options.setValue(Options::CashMode, 5));
+    EXPECT_EQ(options.value(Options::CashMode), 0);
+    options.toggle(Options::CashMode);
+    options.toggle(Options::CashMode);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).value<Options::Key>(), Options::CashMode);
+    EXPECT_EQ(Options::keyName(Options::ListReturnMode02), QStringLiteral("ListReturnMode02"));
+    EXPECT_EQ(Options::checkBoxNumber(Options::FastGEValueLoad), 12);
+}
+
+TEST(SettingsFailureTest, AnUnwritableFolderSavesNothingAndReportsNothing)
+{
+    Options options;
+    WindowPlaces places;
+    settings::RecentMenus recent;
+    settings::Settings store(QStringLiteral("/nonexistent/program/folder"), options, places, recent);
+    store.LoadSettings();
+    EXPECT_TRUE(options.isOn(Options::AppEndSave));
+    store.SaveSettings();
+    EXPECT_FALSE(QFile::exists(store.filePath()));
+}

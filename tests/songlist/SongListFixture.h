@@ -1,0 +1,47 @@
+#pragma once
+// A temporary program folder with the list files the tests write, scripted
+// prompts, a recording shell and the real engine loaded from the build.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "ScriptedPrompts.h"
+#include "common/Engine.h"
+#include "songlist/SongList.h"
+
+namespace songlisttest
+{
+
+// The engine, loaded and initialised once for the whole run; null when the
+// build holds none.
+common::Engine *sharedEngine();
+
+// A short 16-bit stereo tone as a WAV file, written byte by byte.
+bool writeToneWav(const QString &path, double seconds, int rate = 8000);
+bool writeBytes(const QString &path, const QByteArray &bytes);
+QByteArray readBytes(const QString &path);
+
+// Runs this test again as the unprivileged user when the run is root's, since
+// root writes read-only files; returns true when the caller should go on
+// (already unprivileged), false when the result came from the child run, in
+// which case `childPassed` holds it.
+bool unprivileged(bool &childPassed);
+
+class SongListFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    QString file(const QString &name) const;
+    // The list files' byte form of (name, path) pairs.
+    static QByteArray listBytes(const QList<songlist::SongEntry> &entries);
+    void resetList(); // a fresh SongList over the same folder
+
+    QTemporaryDir dir;
+    testsupport::ScriptedPrompts prompts;
+    testsupport::RecordingShell shell;
+    std::unique_ptr<songlist::SongList> songs;
+};
+
+} // namespace songlisttest

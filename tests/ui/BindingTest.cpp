@@ -1,0 +1,291 @@
+// The windows bound to the real logic: each control reaches its command, and
+// the display records appear in the controls. The behaviour itself is the
+// logic's and is tested there; these tests only show the wiring.
+#include <QAction>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include "WindowsFixture.h"
+#include "player/Monitor.h"
+#include "ui/ClickLabel.h"
+#include "ui/DropList.h"
+#include "ui/MainFace.h"
+#include "ui/MainMenus.h"
+#include "ui/SeekBar.h"
+#include "ui/SubWindow.h"
+#include "ui/SubWindowBinding.h"
+
+namespace {
+
+using settings::Options;
+using uitest::Windows;
+
+class Binding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(w.start(), player::Startup::Result::Running) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
+        // Paced output, so a track keeps playing while the test clicks.
+        w.engine.setOutput("null");
+        tone = w.folder.file(QStringLiteral("Tone.wav"));
+        ASSERT_TRUE(uitest::writeToneWav(tone, 30));
+    }
+    void click(const char *name)
+    {
+        auto *c = w.control(QString::fromLatin1(name));
+        ASSERT_NE(c, nullptr) << name;
+        QTest::mouseClick(c, Qt::LeftButton);
+    }
+    QAction *item(const char *name) const { return w.form1.menus().action(QString::fromLatin1(name)); }
+    ui::ClickLabel *label(int n) const { return w.form1.face().label(n); }
+
+    Windows w;
+    QString tone;
+};
+
+TEST_F(Binding, PlayButtonPlaysThenPauses)
+{
+    w.options.setOn(Options::OpenFileFastPlay, false);
+    w.open(tone);
+    ASSERT_EQ(w.player.state().EngineState, 0);
+    click("Command1");
+    EXPECT_EQ(w.player.state().EngineState, 1);
+    click("Command1");
+    EXPECT_EQ(w.player.state().EngineState, 2);
+    click("Command2");
+    EXPECT_EQ(w.player.state().EngineState, 0);
+}
+
+TEST_F(Binding, EveryLabelShowsTheDisplayRecord)
+{
+    w.open(tone);
+    w.player.monitor().tick();
+    const player::MainDisplay &d = w.player.display();
+    for (int n = 1; n < player::MainDisplay::LabelCount; ++n) {
+        if (n == 20)
+            continue; // the layout has no Label20
+        SCOPED_TRACE(n);
+        EXPECT_EQ(label(n)->text(), d.label(n));
+        EXPECT_EQ(!label(n)->isHidden(), d.isVisible(n));
+    }
+    EXPECT_EQ(label(12)->text(), QStringLiteral("wav"));
+    EXPECT_EQ(w.form1.windowTitle(), d.record().caption);
+    EXPECT_TRUE(w.form1.windowTitle().contains(QStringLiteral("Tone")));
+    // A later change reaches its label at once.
+    w.player.display().setLabel(8, QStringLiteral("320kbps"));
+    EXPECT_EQ(label(8)->text(), QStringLiteral("320kbps"));
+    // A title that looks like markup is shown as written.
+    w.player.display().setLabel(16, QStringLiteral("<b>Bold</b>"));
+    EXPECT_EQ(label(16)->text(), QStringLiteral("<b>Bold</b>"));
+    EXPECT_EQ(label(16)->textFormat(), Qt::PlainText);
+    // The strip follows its record.
+    QWidget *strip = w.form1.face().picture(7);
+    EXPECT_EQ(strip->x(), d.record().stripLeft);
+    EXPECT_EQ(strip->width(), d.record().stripWidth);
+    EXPECT_EQ(label(14)->x(), d.record().artistLeft);
+}
+
+TEST_F(Binding, ClickingTheElapsedTimeShowsTheRemainingTime)
+{
+    QTest::mouseClick(label(1), Qt::LeftButton);
+    EXPECT_TRUE(label(1)->isHidden());
+    EXPECT_FALSE(label(4)->isHidden());
+    EXPECT_TRUE(item("mViewUnNormalTime")->isChecked());
+    EXPECT_FALSE(item("mViewNormalTime")->isChecked());
+    item("mViewNormalTime")->trigger();
+    EXPECT_FALSE(label(1)->isHidden());
+    EXPECT_TRUE(label(4)->isHidden());
+    EXPECT_TRUE(item("mViewNormalTime")->isChecked());
+    EXPECT_FALSE(item("mViewUnNormalTime")->isChecked());
+}
+
+TEST_F(Binding, VolumeButtonsMoveThePictureAndMuteColoursTheNote)
+{
+    ui::ClickLabel *image4 = w.form1.face().image(4);
+    click("Command13");
+    EXPECT_EQ(w.player.state().LRDVolumeValue, 95);
+    EXPECT_EQ(image4->y(), 6);
+    EXPECT_EQ(image4->toolTip(), QStringLiteral("95"));
+    EXPECT_EQ(w.form1.face().picture(6)->toolTip(), QStringLiteral("95"));
+    click("Command12");
+    EXPECT_EQ(image4->y(), 0);
+
+    click("Command11");
+    EXPECT_EQ(label(21)->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+    EXPECT_EQ(label(21)->toolTip(), QStringLiteral("ミュートON"));
+    EXPECT_TRUE(item("mSetVolumeMute")->isChecked());
+    item("mSetVolumeMute")->trigger();
+    EXPECT_EQ(label(21)->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    EXPECT_FALSE(item("mSetVolumeMute")->isChecked());
+}
+
+TEST_F(Binding, PitchButtonsReachThePitch)
+{
+    click("Command5");
+    EXPECT_EQ(w.player.state().PitchValue, 80);
+    click("Command6");
+    click("Command6");
+    EXPECT_EQ(w.player.state().PitchValue, 120);
+    w.player.monitor().tick();
+    EXPECT_EQ(label(18)->text(), QStringLiteral("120%"));
+}
+
+TEST_F(Binding, MenuItemsReachTheirCommandsAndShowTheModel)
+{
+    item("mSetTrackPlay")->trigger();
+    EXPECT_TRUE(w.options.isOn(Options::TrackPlay));
+    EXPECT_FALSE(w.options.isOn(Options::RepeatPlay));
+    EXPECT_TRUE(item("mSetTrackPlay")->isChecked());
+    EXPECT_FALSE(item("mSetRepeatPlay")->isChecked());
+    EXPECT_FALSE(w.form1.face().image(2)->isHidden());
+    EXPECT_TRUE(w.form1.face().image(1)->isHidden());
+
+    // Choosing the mode that is on turns it off; Qt's own toggle is overruled.
+    item("mSetTrackPlay")->trigger();
+    EXPECT_FALSE(item("mSetTrackPlay")->isChecked());
+    EXPECT_TRUE(w.form1.face().image(2)->isHidden());
+
+    item("mSetPlaySpeed02")->trigger();
+    EXPECT_EQ(label(17)->text(), QStringLiteral("2倍速"));
+    EXPECT_TRUE(item("mSetPlaySpeed02")->isChecked());
+    EXPECT_FALSE(item("mSetPlaySpeed01")->isChecked());
+
+    item("mSetCash")->trigger();
+    EXPECT_TRUE(w.options.isOn(Options::CashMode));
+    w.options.setOn(Options::CashMode, false); // the dialog's box, say
+    EXPECT_FALSE(item("mSetCash")->isChecked());
+
+    item("mSetFadeIn")->trigger();
+    EXPECT_FALSE(w.form1.face().image(5)->isHidden());
+}
+
+TEST_F(Binding, ItemsWithoutACommandStayDisabled)
+{
+    for (const char *on : {"mFileOpen", "mFileReOpen", "mFileClose", "mFileApplicationEnd", "mEditSave",
+                           "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0"})
+        EXPECT_TRUE(item(on)->isEnabled()) << on;
+    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mTagEdit", "mViewEffect02", "mHelpVersion"})
+        EXPECT_FALSE(item(off)->isEnabled()) << off;
+}
+
+TEST_F(Binding, RecentMenusShowTheirCaptionsAsWritten)
+{
+    EXPECT_EQ(item("mFileHistoryFileNum_2")->text(), QStringLiteral("3 - NothingPath"));
+    w.recent.setFileCaption(0, QStringLiteral("/music/Rock & Roll.mp3"));
+    // "&" is a character of the path, not a mnemonic.
+    EXPECT_EQ(item("mFileHistoryFileNum_0")->text(), QStringLiteral("/music/Rock && Roll.mp3"));
+}
+
+TEST_F(Binding, SeekBarPressSeeksWhilePlaying)
+{
+    w.options.setOn(Options::OpenFileFastPlay, false);
+    w.open(tone);
+    click("Command1");
+    ASSERT_EQ(w.player.state().EngineState, 1);
+    ui::SeekBar *bar = w.form1.face().seekBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    // The engine moves on its own thread; the monitor sees the new place soon.
+    for (int i = 0; i < 100 && w.player.state().PlayPosition < 14; ++i) {
+        QTest::qWait(20);
+        w.player.monitor().tick();
+    }
+    EXPECT_GE(w.player.state().PlayPosition, 14);
+    EXPECT_LE(w.player.state().PlayPosition, 16);
+    EXPECT_TRUE(bar->lineShown());
+    EXPECT_NEAR(bar->lineX(), bar->width() / 2, 9);
+}
+
+TEST_F(Binding, SongListButtonShowsTheSongListModally)
+{
+    click("Command10");
+    EXPECT_TRUE(w.form2.isVisible());
+    EXPECT_EQ(w.form2.windowModality(), Qt::ApplicationModal);
+    QTest::mouseClick(w.form2.findChild<QPushButton *>(QStringLiteral("Command9")), Qt::LeftButton);
+    EXPECT_FALSE(w.form2.isVisible());
+}
+
+TEST_F(Binding, DroppingTwoFilesOnTheListAddsThem)
+{
+    const QString a = w.folder.file(QStringLiteral("First Song.mp3"));
+    const QString b = w.folder.file(QStringLiteral("Second.wav"));
+    ASSERT_TRUE(uitest::writeToneWav(a, 1));
+    ASSERT_TRUE(uitest::writeToneWav(b, 1));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    ASSERT_TRUE(mime.hasFormat(QStringLiteral("text/uri-list")));
+    ui::DropList *list = w.form2.list1();
+    const QPoint at = list->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+
+    ASSERT_EQ(w.songs.count(), 2);
+    EXPECT_EQ(w.songs.paths(), QStringList({a, b}));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("First Song"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("Second"));
+}
+
+TEST_F(Binding, SubWindowCloseBoxHidesAndClearsItsFlag)
+{
+    ui::SubWindow form6(QStringLiteral("Form6"), QStringLiteral("バージョン情報"), 3510, 1830);
+    ui::SubWindowBinding bind(form6, w.places, settings::WindowPlaces::Version);
+    bind.open();
+    EXPECT_EQ(w.places.VersionOpen(), 1);
+    EXPECT_TRUE(form6.isVisible());
+    EXPECT_FALSE(form6.close()); // refused: hidden instead
+    EXPECT_FALSE(form6.isVisible());
+    EXPECT_EQ(w.places.VersionOpen(), 0);
+    EXPECT_EQ(form6.size(), QSize(234, 122));
+}
+
+TEST_F(Binding, ClosingTheMainWindowRunsTheExitRoutine)
+{
+    QSignalSpy quit(&w.startup, &player::Startup::quitRequested);
+    EXPECT_FALSE(w.form1.close());
+    EXPECT_TRUE(w.startup.exited());
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST_F(Binding, StoredPlaceMovesTheWindow)
+{
+    w.places.setPlace(settings::WindowPlaces::Main, {1500, 3000});
+    EXPECT_EQ(w.form1.pos(), QPoint(100, 200));
+}
+
+} // namespace
+
+namespace {
+
+// The pictures are drawn from the resources: the seek bar's colour, a lit
+// volume segment, a button face. With LIRANDEL_SHOTS set the grabs are kept
+// there to be looked at.
+TEST_F(Binding, WindowsDrawTheirPictures)
+{
+    w.open(tone);
+    w.songs.dropFiles({tone});
+    w.form2.showModal();
+    const QImage face = w.form1.face().grab().toImage();
+    ASSERT_EQ(face.size(), QSize(426, 180));
+    EXPECT_EQ(QColor(face.pixel(20, 8 + 40)), QColor(192, 255, 255)) << "seek bar";
+    const QColor segment(face.pixel(384 + 16, 8 + 3));
+    EXPECT_GT(segment.blue(), 150) << "volume column";
+    EXPECT_LT(segment.red(), 150) << "volume column";
+    const QColor button(face.pixel(56 + 4, 64 + 16));
+    EXPECT_LT(button.lightness(), 140) << "button face";
+    EXPECT_GT(button.lightness(), 20) << "button face";
+    const QImage list = w.form2.grab().toImage();
+    EXPECT_EQ(list.size(), QSize(305, 386));
+    if (const QString shots = qEnvironmentVariable("LIRANDEL_SHOTS"); !shots.isEmpty()) {
+        w.form1.grab().save(shots + QStringLiteral("/form1.png"));
+        list.save(shots + QStringLiteral("/form2.png"));
+    }
+}
+
+} // namespace
