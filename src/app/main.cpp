@@ -53,7 +53,8 @@ int main(int argc, char **argv)
     // here on; their contents come with their own parts of the program.
     using W = settings::WindowPlaces;
     ui::SubWindow form3(QStringLiteral("Form3"), QStringLiteral("プロパティ"), 4110, 5190, &form1);
-    ui::SubWindow form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430, &form1);
+    ui::SubWindow form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430,
+                        &form1);
     ui::SubWindow form5(QStringLiteral("Form5"), QStringLiteral("タグ編集"), 4470, 2535, &form1);
     ui::SubWindow form6(QStringLiteral("Form6"), QStringLiteral("バージョン情報"), 3510, 1830, &form1);
     ui::SubWindowBinding bind3(form3, places, W::Property);
@@ -84,7 +85,8 @@ int main(int argc, char **argv)
     ui::MainMenuBinding menus(form1.menus(), form2, logic);
 
     int exitCode = 0;
-    QObject::connect(&startup, &player::Startup::quitRequested, &app, [&] { QCoreApplication::exit(exitCode); });
+    QObject::connect(&startup, &player::Startup::quitRequested, &app,
+                     [&] { QCoreApplication::exit(exitCode); });
     if (startup.run() == player::Startup::Result::Ended)
         return 1; // the engine or a data file failed; the box has told the user
 

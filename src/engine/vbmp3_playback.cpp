@@ -6,6 +6,7 @@
 #include "EngineInternal.h"
 #include "Player.h"
 #include "SystemMixer.h"
+#include "Converters.h"
 #include "vbmp3.h"
 
 using engine::Player;
@@ -26,6 +27,8 @@ VBMP3_API int vbmp3_init(void)
 
 VBMP3_API int vbmp3_free(void)
 {
+    // A conversion still running must not outlive the engine it belongs to.
+    engine::Converters::instance().stopAll();
     Player::instance().shutdown();
     return kOk;
 }

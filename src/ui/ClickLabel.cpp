@@ -2,7 +2,8 @@
 
 #include <QMouseEvent>
 
-namespace ui {
+namespace ui
+{
 
 void ClickLabel::mousePressEvent(QMouseEvent *event)
 {

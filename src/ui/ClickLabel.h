@@ -3,19 +3,21 @@
 // (the time labels, the indicators, the Song List's path strip).
 #include <QLabel>
 
-namespace ui {
+namespace ui
+{
 
-class ClickLabel : public QLabel {
+class ClickLabel : public QLabel
+{
     Q_OBJECT
-public:
+  public:
     using QLabel::QLabel;
 
-signals:
+  signals:
     void clicked();
     void doubleClicked();
     void hovered();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;

@@ -4,7 +4,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-namespace ui {
+namespace ui
+{
 
 DropList::DropList(QWidget *parent) : QListWidget(parent)
 {

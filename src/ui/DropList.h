@@ -4,17 +4,19 @@
 #include <QListWidget>
 #include <QUrl>
 
-namespace ui {
+namespace ui
+{
 
-class DropList : public QListWidget {
+class DropList : public QListWidget
+{
     Q_OBJECT
-public:
+  public:
     explicit DropList(QWidget *parent = nullptr);
 
-signals:
+  signals:
     void filesDropped(const QList<QUrl> &urls);
 
-protected:
+  protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

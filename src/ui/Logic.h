@@ -1,20 +1,24 @@
 #pragma once
 // The logic objects the windows are bound to, built by the program (app/) and
 // by the window tests. Every member must outlive the windows' bindings.
-namespace player {
+namespace player
+{
 class Player;
 class Sequencer;
 class Startup;
 } // namespace player
-namespace songlist {
+namespace songlist
+{
 class SongList;
 class FileOpener;
 } // namespace songlist
-namespace settings {
+namespace settings
+{
 class Settings;
 }
 
-namespace ui {
+namespace ui
+{
 
 struct Logic {
     player::Player &player;

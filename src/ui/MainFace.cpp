@@ -6,14 +6,16 @@
 #include <QSvgRenderer>
 
 #include "ui/ClickLabel.h"
-#include "ui/Pictures.h"
 #include "ui/PictureButton.h"
+#include "ui/Pictures.h"
 #include "ui/SeekBar.h"
 #include "ui/Twips.h"
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 const QColor PanelBlack(0, 0, 0);      // the system window-frame / button-text colour
 const QColor InfoText(200, 220, 255);  // information labels
 const QColor TimeGreen(0, 255, 0);     // Label1
@@ -81,14 +83,14 @@ MainFace::MainFace(QWidget *parent) : QWidget(parent)
     // The button row.
     makeButton(1, 120, 960, 735, 495, Pictures::PlayPause, QStringLiteral("再生/一時停止"));
     const int lefts[] = {840, 1320, 1800, 2280, 2760, 3240, 3720, 4200, 4680, 5160};
-    const QString faces[] = {Pictures::Stop,    Pictures::Previous, Pictures::Back,   Pictures::PitchDown,
-                             Pictures::PitchUp, Pictures::Forward,  Pictures::Next,   Pictures::Random,
+    const QString faces[] = {Pictures::Stop,     Pictures::Previous, Pictures::Back, Pictures::PitchDown,
+                             Pictures::PitchUp,  Pictures::Forward,  Pictures::Next, Pictures::Random,
                              Pictures::SongList, Pictures::Mute};
-    const QString tips[] = {QStringLiteral("停止"),          QStringLiteral("前のトラックへ"),
-                            QStringLiteral("巻き戻り"),      QStringLiteral("ピッチを下げる"),
+    const QString tips[] = {QStringLiteral("停止"),           QStringLiteral("前のトラックへ"),
+                            QStringLiteral("巻き戻り"),       QStringLiteral("ピッチを下げる"),
                             QStringLiteral("ピッチを上げる"), QStringLiteral("早送り"),
                             QStringLiteral("次のトラックへ"), QStringLiteral("ランダム再生"),
-                            QStringLiteral("Song List"),     QStringLiteral("ミュート ON/OFF")};
+                            QStringLiteral("Song List"),      QStringLiteral("ミュート ON/OFF")};
     for (int i = 0; i < 10; ++i)
         makeButton(i + 2, lefts[i], 960, 495, 495, faces[i], tips[i]);
 
@@ -109,8 +111,9 @@ MainFace::MainFace(QWidget *parent) : QWidget(parent)
         makeLabel(i.n, p3, i.left, i.top, QString::fromUtf8(i.text), InfoText, InfoPixels);
     QWidget *p7 = panel(7, p3, 60, 600, 5400, 315, PanelBlack);
     for (int n : {16, 14}) {
-        ClickLabel *l = makeLabel(n, p7, n == 16 ? 0 : 2550, 0, n == 16 ? QStringLiteral("Lirandel") : QString(),
-                                  n == 16 ? TitlePink : ArtistCyan, StripPixels);
+        ClickLabel *l =
+            makeLabel(n, p7, n == 16 ? 0 : 2550, 0, n == 16 ? QStringLiteral("Lirandel") : QString(),
+                      n == 16 ? TitlePink : ArtistCyan, StripPixels);
         l->setFixedHeight(p7->height());
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }

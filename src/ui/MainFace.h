@@ -11,15 +11,17 @@
 class QLabel;
 class QFrame;
 
-namespace ui {
+namespace ui
+{
 
 class ClickLabel;
 class PictureButton;
 class SeekBar;
 
-class MainFace : public QWidget {
+class MainFace : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     // The face is 6390 x 2700 twips.
     static constexpr int WidthTwips = 6390;
     static constexpr int HeightTwips = 2700;
@@ -36,13 +38,13 @@ public:
     // The effect area Picture4, which shows the effect frames.
     QLabel *effectArea() const { return effect; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     QWidget *panel(int n, QWidget *parent, int l, int t, int w, int h, const QColor &background);
-    ClickLabel *makeLabel(int n, QWidget *parent, int left, int top, const QString &text, const QColor &colour,
-                          int pixelSize);
+    ClickLabel *makeLabel(int n, QWidget *parent, int left, int top, const QString &text,
+                          const QColor &colour, int pixelSize);
     ClickLabel *makeImage(int n, QWidget *parent, int l, int t, int w, int h, const QString &picture);
     PictureButton *makeButton(int n, int left, int top, int width, int height, const QString &picture,
                               const QString &tip);

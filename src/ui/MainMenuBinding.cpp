@@ -14,11 +14,13 @@
 #include "ui/MainMenus.h"
 #include "ui/SongListWindow.h"
 
-namespace ui {
+namespace ui
+{
 
 using settings::Options;
 
-namespace {
+namespace
+{
 // The menu items whose check mark is an option.
 const struct {
     const char *item;
@@ -64,7 +66,9 @@ MainMenuBinding::MainMenuBinding(MainMenus &m, SongListWindow &list, const Logic
     // The effect menus' check marks, which start-up restores. The effect
     // panel's commands come with the effects; until then the items show the
     // stored choice and stay disabled.
-    logic.startup.applyEffectSpeed = [this](int esn) { checkOnly(QStringLiteral("mViewEffectSpeed_"), esn, 3); };
+    logic.startup.applyEffectSpeed = [this](int esn) {
+        checkOnly(QStringLiteral("mViewEffectSpeed_"), esn, 3);
+    };
     logic.startup.selectEffect = [this](int effect) {
         for (int i = 1; i <= 6; ++i)
             if (QAction *a = menus.action(QStringLiteral("mViewEffect0%1").arg(i)))
@@ -183,10 +187,12 @@ void MainMenuBinding::showRecentCaptions()
     // placeholders until then.
     const settings::RecentMenus &r = logic.settings.recent();
     for (int i = 0; i < settings::RecentMenus::FileItems; ++i)
-        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFileNum_%1").arg(i)); a && !r.fileCaption(i).isEmpty())
+        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFileNum_%1").arg(i));
+            a && !r.fileCaption(i).isEmpty())
             a->setText(literal(r.fileCaption(i)));
     for (int i = 0; i < settings::RecentMenus::FolderItems; ++i)
-        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFolderNum_%1").arg(i)); a && !r.folderCaption(i).isEmpty())
+        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFolderNum_%1").arg(i));
+            a && !r.folderCaption(i).isEmpty())
             a->setText(literal(r.folderCaption(i)));
 }
 

@@ -11,15 +11,18 @@
 
 class QAction;
 
-namespace ui {
+namespace ui
+{
 
 class MainMenus;
 class SongListWindow;
 
-class MainMenuBinding : public QObject {
+class MainMenuBinding : public QObject
+{
     Q_OBJECT
-public:
-    MainMenuBinding(MainMenus &menus, SongListWindow &songList, const Logic &logic, QObject *parent = nullptr);
+  public:
+    MainMenuBinding(MainMenus &menus, SongListWindow &songList, const Logic &logic,
+                    QObject *parent = nullptr);
 
     // Every check mark from its model.
     void syncChecks();
@@ -29,7 +32,7 @@ public:
     // the others ("mViewEffectSpeed_", 3 items).
     void checkOnly(const QString &arrayName, int index, int count);
 
-private:
+  private:
     template <typename F> void bind(const char *name, F &&command);
     void bindOptions();
     void bindCommands();

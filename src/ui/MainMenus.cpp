@@ -7,7 +7,8 @@
 
 #include "ui/MenuTable.h"
 
-namespace ui {
+namespace ui
+{
 
 MainMenus::MainMenus(QMenuBar *bar)
 {

@@ -9,10 +9,12 @@ class QAction;
 class QMenu;
 class QMenuBar;
 
-namespace ui {
+namespace ui
+{
 
-class MainMenus {
-public:
+class MainMenus
+{
+  public:
     explicit MainMenus(QMenuBar *bar);
 
     // The item or submenu heading of that objectName; null when none.
@@ -20,7 +22,7 @@ public:
     QMenu *menu(const QString &name) const { return menus.value(name); }
     QStringList names() const { return actions.keys(); }
 
-private:
+  private:
     QHash<QString, QAction *> actions;
     QHash<QString, QMenu *> menus;
 };

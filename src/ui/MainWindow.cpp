@@ -8,7 +8,8 @@
 #include "ui/Pictures.h"
 #include "ui/WindowFont.h"
 
-namespace ui {
+namespace ui
+{
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -29,7 +30,10 @@ MainWindow::MainWindow(QWidget *parent)
     setFixedSize(faceWidget->width(), faceWidget->height() + barHeight);
 }
 
-MainWindow::~MainWindow() { delete menuItems; }
+MainWindow::~MainWindow()
+{
+    delete menuItems;
+}
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {

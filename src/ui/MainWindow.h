@@ -6,33 +6,35 @@
 // the window never closes itself.
 #include <QMainWindow>
 
-namespace ui {
+namespace ui
+{
 
 class MainFace;
 class MainMenus;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow
+{
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
     MainFace &face() const { return *faceWidget; }
     MainMenus &menus() const { return *menuItems; }
 
-signals:
+  signals:
     // The close box: the exit routine runs; the window stays until it ends.
     void closeRequested();
     // The window moved (frame position, pixels) or its minimized state changed.
     void moved(QPoint framePosition);
     void minimizedChanged(bool minimized);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     MainFace *faceWidget;
     MainMenus *menuItems;
 };

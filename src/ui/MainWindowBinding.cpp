@@ -17,15 +17,20 @@
 #include "ui/SongListWindow.h"
 #include "ui/Twips.h"
 
-namespace ui {
+namespace ui
+{
 
 using player::MainDisplay;
 using settings::WindowPlaces;
 
-namespace {
+namespace
+{
 // The labels of the title strip are laid out by the player from their text
 // widths; they take exactly the measured width.
-bool isStripLabel(int n) { return n == 14 || n == 16; }
+bool isStripLabel(int n)
+{
+    return n == 14 || n == 16;
+}
 
 int imageOf(int indicator)
 {

@@ -9,14 +9,16 @@
 #include "player/MainDisplay.h"
 #include "ui/Logic.h"
 
-namespace ui {
+namespace ui
+{
 
 class MainWindow;
 class SongListWindow;
 
-class MainWindowBinding : public QObject {
+class MainWindowBinding : public QObject
+{
     Q_OBJECT
-public:
+  public:
     MainWindowBinding(MainWindow &window, SongListWindow &songList, const Logic &logic,
                       QObject *parent = nullptr);
 
@@ -24,7 +26,7 @@ public:
     void apply(player::MainDisplay::Part part, int index);
     void applyAll();
 
-private:
+  private:
     void applyLabel(int n);
     void connectControls();
     void followPlace();

@@ -1,14 +1,25 @@
 #include "ui/MenuTable.h"
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 
 using E = MenuEntry;
 
-MenuEntry menu(const char *name, const char *caption) { return {E::Menu, name, caption}; }
-MenuEntry end() { return {E::EndMenu}; }
-MenuEntry sep() { return {E::Separator}; }
+MenuEntry menu(const char *name, const char *caption)
+{
+    return {E::Menu, name, caption};
+}
+MenuEntry end()
+{
+    return {E::EndMenu};
+}
+MenuEntry sep()
+{
+    return {E::Separator};
+}
 MenuEntry item(const char *name, const char *caption, const char *shortcut = "")
 {
     return {E::Item, name, caption, shortcut};

@@ -4,7 +4,8 @@
 // the bar from it; an element of a menu array is named "name_index".
 #include <QList>
 
-namespace ui {
+namespace ui
+{
 
 struct MenuEntry {
     enum Kind { Menu, EndMenu, Item, Separator };
@@ -13,11 +14,12 @@ struct MenuEntry {
     const char *caption = "";  // UTF-8, with its "&" mnemonic
     const char *shortcut = ""; // QKeySequence portable text; empty for none
     bool checkable = false;
-    bool checked = false;      // the check mark before the settings load
+    bool checked = false; // the check mark before the settings load
 };
 
-class MenuTable {
-public:
+class MenuTable
+{
+  public:
     // The whole bar: a Menu opens a (sub)menu up to its EndMenu.
     static const QList<MenuEntry> &mainWindow();
 };

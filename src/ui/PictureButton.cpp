@@ -5,9 +5,11 @@
 
 #include "ui/Pictures.h"
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 QSvgRenderer &face(bool down)
 {
     static QSvgRenderer up(QStringLiteral(":/pictures/button.svg"));
@@ -25,7 +27,10 @@ PictureButton::PictureButton(const QString &picture, QWidget *parent) : QAbstrac
     setAttribute(Qt::WA_Hover);
 }
 
-QSize PictureButton::sizeHint() const { return QSize(33, 33); }
+QSize PictureButton::sizeHint() const
+{
+    return QSize(33, 33);
+}
 
 void PictureButton::enterEvent(QEnterEvent *event)
 {

@@ -7,21 +7,23 @@
 
 class QSvgRenderer;
 
-namespace ui {
+namespace ui
+{
 
-class PictureButton : public QAbstractButton {
+class PictureButton : public QAbstractButton
+{
     Q_OBJECT
-public:
+  public:
     // picture: a resource path of an SVG glyph; empty to draw text() instead.
     explicit PictureButton(const QString &picture, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
-private:
+  private:
     QSvgRenderer *glyph = nullptr;
     bool hovered = false;
 };

@@ -5,9 +5,13 @@
 
 // The pictures live in a static library: its resources must be registered
 // by hand before the first use.
-static void registerPictures() { Q_INIT_RESOURCE(pictures); }
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
 
-namespace ui {
+namespace ui
+{
 
 void Pictures::registerResources()
 {

@@ -6,10 +6,12 @@
 #include <QPixmap>
 #include <QString>
 
-namespace ui {
+namespace ui
+{
 
-class Pictures {
-public:
+class Pictures
+{
+  public:
     static inline const QString Background = QStringLiteral(":/pictures/background.svg");
     static inline const QString PlayPause = QStringLiteral(":/pictures/play-pause.svg");
     static inline const QString Stop = QStringLiteral(":/pictures/stop.svg");

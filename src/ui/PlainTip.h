@@ -5,10 +5,12 @@
 #include <QString>
 #include <QTextDocument>
 
-namespace ui {
+namespace ui
+{
 
-class PlainTip {
-public:
+class PlainTip
+{
+  public:
     static QString text(const QString &s)
     {
         if (!Qt::mightBeRichText(s))

@@ -5,7 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace ui {
+namespace ui
+{
 
 using common::Answer;
 
@@ -61,9 +62,9 @@ Answer QtPrompts::message(const common::MessageBox &box)
         return Answer::Cancel;
     default:
         // Closing a Yes/No box without an answer is No; an OK box is OK.
-        return box.buttons == common::MessageBox::Buttons::YesNo ? Answer::No
+        return box.buttons == common::MessageBox::Buttons::YesNo      ? Answer::No
                : box.buttons == common::MessageBox::Buttons::OkCancel ? Answer::Cancel
-                                                                       : Answer::Ok;
+                                                                      : Answer::Ok;
     }
 }
 
@@ -82,10 +83,14 @@ QString QtPrompts::qtFilter(const QString &filter)
     return name + QLatin1Char('(') + patterns.simplified() + QLatin1Char(')');
 }
 
-namespace {
+namespace
+{
 // Qt's own dialog everywhere: its filters ignore letter case (*.mp3 shows
 // A.MP3), as on the desktop the player comes from.
-QFileDialog::Options dialogOptions() { return QFileDialog::DontUseNativeDialog; }
+QFileDialog::Options dialogOptions()
+{
+    return QFileDialog::DontUseNativeDialog;
+}
 
 QString filters(const common::FileDialog &d, QString *selected)
 {

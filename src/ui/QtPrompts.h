@@ -6,10 +6,12 @@
 
 #include "common/Prompts.h"
 
-namespace ui {
+namespace ui
+{
 
-class QtPrompts : public common::Prompts {
-public:
+class QtPrompts : public common::Prompts
+{
+  public:
     // The window a box belongs to when no other window is active.
     void setMainWindow(QWidget *window) { mainWindow = window; }
 
@@ -22,7 +24,7 @@ public:
     // "Name (*.mp3;*.wav)" as Qt's dialogs read it: "Name (*.mp3 *.wav)".
     static QString qtFilter(const QString &filter);
 
-private:
+  private:
     QWidget *owner() const;
     QPointer<QWidget> mainWindow;
 };

@@ -4,7 +4,8 @@
 #include <QProcess>
 #include <QUrl>
 
-namespace ui {
+namespace ui
+{
 
 bool QtShell::openPath(const QString &path)
 {

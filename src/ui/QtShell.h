@@ -4,10 +4,12 @@
 // addresses are handed over as single arguments, never through a shell.
 #include "common/Shell.h"
 
-namespace ui {
+namespace ui
+{
 
-class QtShell : public common::Shell {
-public:
+class QtShell : public common::Shell
+{
+  public:
     bool openPath(const QString &path) override;
     bool openUrl(const QString &url) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;

@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
-namespace ui {
+namespace ui
+{
 
 SeekBar::SeekBar(QWidget *parent) : QWidget(parent)
 {

@@ -5,11 +5,13 @@
 // player's.
 #include <QWidget>
 
-namespace ui {
+namespace ui
+{
 
-class SeekBar : public QWidget {
+class SeekBar : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     explicit SeekBar(QWidget *parent = nullptr);
 
     // The scale (total seconds) and the line: drawn at `position` when shown.
@@ -19,15 +21,15 @@ public:
     // The pixel column the line is drawn at (its centre).
     int lineX() const;
 
-signals:
+  signals:
     // A mouse press at x pixels of a bar `width` pixels wide.
     void pressed(Qt::MouseButton button, double x, double width);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
-private:
+  private:
     bool shown = false;
     double position = 0;
     double scale = 0;

@@ -16,7 +16,8 @@
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
 
-namespace ui {
+namespace ui
+{
 
 using songlist::SongList;
 using songlist::TitleSearch;
@@ -115,7 +116,8 @@ SongListWindow::SongListWindow(SongList &list_, QWidget *parent)
     connect(command[12], &QPushButton::clicked, &songs, &SongList::paste);
     connect(label2, &ClickLabel::doubleClicked, &songs, &SongList::openSelectedFolder);
     connect(picture1, &ClickLabel::doubleClicked, &songs, &SongList::openSelectedFolder);
-    connect(label2, &ClickLabel::hovered, this, [this] { label2->setToolTip(PlainTip::text(label2->text())); });
+    connect(label2, &ClickLabel::hovered, this,
+            [this] { label2->setToolTip(PlainTip::text(label2->text())); });
     // The name export comes with the export commands.
     command[5]->setEnabled(false);
 
@@ -209,8 +211,8 @@ void SongListWindow::fillHistory()
 
 void SongListWindow::search()
 {
-    songs.titleSearch().search(combo2->currentText(), option1->isChecked() ? TitleSearch::Match::Prefix
-                                                                           : TitleSearch::Match::Whole);
+    songs.titleSearch().search(combo2->currentText(),
+                               option1->isChecked() ? TitleSearch::Match::Prefix : TitleSearch::Match::Whole);
 }
 
 void SongListWindow::closeEvent(QCloseEvent *event)

@@ -12,18 +12,21 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-namespace songlist {
+namespace songlist
+{
 class SongList;
 }
 
-namespace ui {
+namespace ui
+{
 
 class ClickLabel;
 class DropList;
 
-class SongListWindow : public QDialog {
+class SongListWindow : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit SongListWindow(songlist::SongList &songs, QWidget *parent = nullptr);
 
     // Shows the window modally over its parent (the main window takes no input
@@ -32,12 +35,12 @@ public:
 
     DropList *list1() const { return list; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     QPushButton *button(const char *name, const QString &caption, int l, int t, int w, int h);
     void fillViews();
     void fillEntries();

@@ -5,12 +5,13 @@
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
 
-namespace ui {
+namespace ui
+{
 
 SubWindow::SubWindow(const QString &name, const QString &caption, int widthTwips, int heightTwips,
                      QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(name);
     setWindowTitle(caption);

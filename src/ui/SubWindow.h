@@ -6,22 +6,24 @@
 // takes them with the process, without a close.
 #include <QDialog>
 
-namespace ui {
+namespace ui
+{
 
-class SubWindow : public QDialog {
+class SubWindow : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     // objectName "Form3".., caption, outer size in twips (the client area: the
     // desktop's frame comes around it).
     SubWindow(const QString &name, const QString &caption, int widthTwips, int heightTwips,
               QWidget *parent = nullptr);
 
-signals:
+  signals:
     // The user closed the window with its close box (it is hidden already).
     void closedByUser();
     void moved(QPoint framePosition);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void reject() override;

@@ -3,7 +3,8 @@
 #include "ui/SubWindow.h"
 #include "ui/Twips.h"
 
-namespace ui {
+namespace ui
+{
 
 using settings::WindowPlaces;
 
@@ -14,7 +15,8 @@ SubWindowBinding::SubWindowBinding(SubWindow &w, WindowPlaces &p, WindowPlaces::
     connect(&places, &WindowPlaces::placeChanged, this, [this](WindowPlaces::Window changed) {
         if (changed != which)
             return;
-        const QPoint target(int(places.left(which) / Twips::PerPixel), int(places.top(which) / Twips::PerPixel));
+        const QPoint target(int(places.left(which) / Twips::PerPixel),
+                            int(places.top(which) / Twips::PerPixel));
         if (window.pos() != target)
             window.move(target);
     });

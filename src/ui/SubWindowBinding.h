@@ -5,13 +5,15 @@
 
 #include "settings/WindowPlaces.h"
 
-namespace ui {
+namespace ui
+{
 
 class SubWindow;
 
-class SubWindowBinding : public QObject {
+class SubWindowBinding : public QObject
+{
     Q_OBJECT
-public:
+  public:
     SubWindowBinding(SubWindow &window, settings::WindowPlaces &places, settings::WindowPlaces::Window which,
                      QObject *parent = nullptr);
 
@@ -19,7 +21,7 @@ public:
     // and start-up for a flag stored as 1).
     void open();
 
-private:
+  private:
     SubWindow &window;
     settings::WindowPlaces &places;
     settings::WindowPlaces::Window which;

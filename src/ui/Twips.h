@@ -5,10 +5,12 @@
 #include <QRect>
 #include <QSize>
 
-namespace ui {
+namespace ui
+{
 
-class Twips {
-public:
+class Twips
+{
+  public:
     static constexpr int PerPixel = 15;
     static constexpr int px(int twips) { return twips / PerPixel; }
     static QRect rect(int left, int top, int width, int height)

@@ -3,10 +3,12 @@
 // the twips layout was made for.
 #include <QFont>
 
-namespace ui {
+namespace ui
+{
 
-class WindowFont {
-public:
+class WindowFont
+{
+  public:
     static QFont standard(int pixelSize = 12)
     {
         QFont f(QStringLiteral("Noto Sans CJK JP"));

@@ -19,16 +19,19 @@
 #include "ui/SubWindow.h"
 #include "ui/SubWindowBinding.h"
 
-namespace {
+namespace
+{
 
 using settings::Options;
 using uitest::Windows;
 
-class Binding : public ::testing::Test {
-protected:
+class Binding : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
-        ASSERT_EQ(w.start(), player::Startup::Result::Running) << w.prompts.titles().join(QLatin1Char(',')).toStdString();
+        ASSERT_EQ(w.start(), player::Startup::Result::Running)
+            << w.prompts.titles().join(QLatin1Char(',')).toStdString();
         // Paced output, so a track keeps playing while the test clicks.
         w.engine.setOutput("null");
         tone = w.folder.file(QStringLiteral("Tone.wav"));
@@ -261,7 +264,8 @@ TEST_F(Binding, StoredPlaceMovesTheWindow)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The pictures are drawn from the resources: the seek bar's colour, a lit
 // volume segment, a button face. With LIRANDEL_SHOTS set the grabs are kept

@@ -9,7 +9,8 @@
 
 #include "ui/MainWindow.h"
 
-namespace {
+namespace
+{
 
 struct Place {
     const char *name;
@@ -102,11 +103,20 @@ TEST(MainWindowLayout, TooltipsAndFixedTexts)
 {
     const struct {
         const char *name, *tip;
-    } tips[] = {{"Command1", "再生/一時停止"},  {"Command2", "停止"},           {"Command3", "前のトラックへ"},
-                {"Command4", "巻き戻り"},       {"Command5", "ピッチを下げる"}, {"Command6", "ピッチを上げる"},
-                {"Command7", "早送り"},         {"Command8", "次のトラックへ"}, {"Command9", "ランダム再生"},
-                {"Command10", "Song List"},     {"Command11", "ミュート ON/OFF"}, {"Label21", "ミュートOFF"},
-                {"Image4", "100"},              {"Picture6", "100"}};
+    } tips[] = {{"Command1", "再生/一時停止"},
+                {"Command2", "停止"},
+                {"Command3", "前のトラックへ"},
+                {"Command4", "巻き戻り"},
+                {"Command5", "ピッチを下げる"},
+                {"Command6", "ピッチを上げる"},
+                {"Command7", "早送り"},
+                {"Command8", "次のトラックへ"},
+                {"Command9", "ランダム再生"},
+                {"Command10", "Song List"},
+                {"Command11", "ミュート ON/OFF"},
+                {"Label21", "ミュートOFF"},
+                {"Image4", "100"},
+                {"Picture6", "100"}};
     ui::MainWindow w;
     for (const auto &t : tips) {
         auto *c = w.findChild<QWidget *>(QString::fromLatin1(t.name));
@@ -135,7 +145,8 @@ const struct {
      "mFileHistoryFolderNum_0 mFileHistoryFolderNum_1 mFileHistoryFolderNum_2"},
     {"mFileConvert", "ファイルのコンバート(&C)", "mFileChangeRMP mFileChangeMP3"},
     {"mEdit", "編集(&E)",
-     "mProperty - mTagEdit - GraphicEqualizerEdit - mEditUndoPitch mEditGraphicEqualizer mEditPlayCountAllCrear "
+     "mProperty - mTagEdit - GraphicEqualizerEdit - mEditUndoPitch mEditGraphicEqualizer "
+     "mEditPlayCountAllCrear "
      "- mEditHystoryDelete - mEditWaveVolumeMAXValue mEditLRDVolumeMAXValue - mEditSave"},
     {"mEditHystoryDelete", "履歴の消去",
      "mEditAllHystoryFileDelete - mEditTitleHystoryDelete mEditMusicHystoryDelete mEditAlbumHystoryDelete"},

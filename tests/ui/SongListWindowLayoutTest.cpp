@@ -11,7 +11,8 @@
 #include "songlist/SongList.h"
 #include "ui/SongListWindow.h"
 
-namespace {
+namespace
+{
 
 const struct {
     const char *name, *caption;
@@ -74,8 +75,10 @@ TEST(SongListWindowLayout, ControlsAtTheirPlacesWithTheirCaptions)
     }
     EXPECT_TRUE(w.findChild<QRadioButton *>(QStringLiteral("Option1"))->isChecked());
     EXPECT_TRUE(w.findChild<QComboBox *>(QStringLiteral("Combo2"))->isEditable());
-    EXPECT_EQ(w.findChild<QWidget *>(QStringLiteral("Command11"))->toolTip(), QStringLiteral("リスト曲をコピーします。"));
-    EXPECT_EQ(w.findChild<QWidget *>(QStringLiteral("Command12"))->toolTip(), QStringLiteral("リスト曲を貼り付けます。"));
+    EXPECT_EQ(w.findChild<QWidget *>(QStringLiteral("Command11"))->toolTip(),
+              QStringLiteral("リスト曲をコピーします。"));
+    EXPECT_EQ(w.findChild<QWidget *>(QStringLiteral("Command12"))->toolTip(),
+              QStringLiteral("リスト曲を貼り付けます。"));
     auto *label2 = w.findChild<QLabel *>(QStringLiteral("Label2"));
     ASSERT_NE(label2, nullptr);
     EXPECT_EQ(label2->parentWidget()->objectName(), QStringLiteral("Picture1"));

@@ -9,7 +9,8 @@
 #include "TestSupport.h"
 #include "player/Monitor.h"
 
-namespace uitest {
+namespace uitest
+{
 
 ProgramFolder::ProgramFolder()
 {

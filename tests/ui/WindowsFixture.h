@@ -22,16 +22,18 @@
 #include "ui/MainWindowBinding.h"
 #include "ui/SongListWindow.h"
 
-namespace uitest {
+namespace uitest
+{
 
 // A temporary folder with the engine library linked in.
-class ProgramFolder {
-public:
+class ProgramFolder
+{
+  public:
     ProgramFolder();
     QString path() const { return dir.path(); }
     QString file(const QString &name) const { return dir.filePath(name); }
 
-private:
+  private:
     QTemporaryDir dir;
 };
 
