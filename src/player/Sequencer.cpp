@@ -52,6 +52,8 @@ void Sequencer::step()
 
     if (st.OpenPending)
         st.PlayRequested = false;
+    if (running > 0)
+        return; // a command of ours is waiting on a message box
 
     if (opts.isOn(Options::RepeatPlay) && st.PlayRequested && st.EngineState == 0) {
         if (ready) {
@@ -109,6 +111,7 @@ void Sequencer::next()
         st.HistoryTrackOpen = false;
         return;
     }
+    const Running busy(running);
     const int selected = songs.selectedIndex();
     if (selected + 1 == n) {
         if (!player.options().isOn(Options::ListReturnMode01)) {
@@ -132,6 +135,7 @@ void Sequencer::previous()
         st.HistoryTrackOpen = false;
         return;
     }
+    const Running busy(running);
     const int selected = songs.selectedIndex();
     if (selected > 0) {
         songs.SelectEntry(selected - 1);
@@ -166,6 +170,7 @@ void Sequencer::random()
         st.HistoryTrackOpen = false;
         return;
     }
+    const Running busy(running);
     common::Engine &engine = player.engine();
     const bool ready = player.engineReady();
     if (ready)
@@ -188,14 +193,14 @@ void Sequencer::random()
                          engine.open(common::Engine::path(st.CurrentTrackPath).constData(), &st.trackInfo)))
             break;
         if (++failures >= ProbeFailureLimit) {
+            // Random play ends here, before the box: otherwise the monitor
+            // would start the command again and show the warning on every tick.
+            st.PlayRequested = false;
             player.prompts().message(common::MessageBox{QStringLiteral("リスト読み込み警告"),
                                                         {QStringLiteral("不明ファイルが多すぎます。"),
                                                          QStringLiteral("リストを作り直してください。")},
                                                         common::MessageBox::Icon::Warning,
                                                         common::MessageBox::Buttons::Ok});
-            // Random play ends here: otherwise the next tick would start the
-            // command again and show the warning on every tick.
-            st.PlayRequested = false;
             return;
         }
     }
@@ -270,6 +275,7 @@ void Sequencer::mSetNotRemusic()
 
 void Sequencer::playFromList(const QString &path)
 {
+    const Running busy(running);
     PlayerState &st = player.state();
     st.CurrentTrackPath = path;
     player.OpenTrack();
@@ -289,6 +295,7 @@ void Sequencer::setCurrentTrackPath(const QString &path)
 }
 void Sequencer::OpenTrack()
 {
+    const Running busy(running);
     player.OpenTrack();
 }
 void Sequencer::setEngineState(int state)

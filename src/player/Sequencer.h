@@ -81,6 +81,23 @@ class Sequencer : public QObject, public songlist::PlayerPort
     void setHistoryFolderMode(bool on) override;
 
   private:
+    // Counts the sequencing commands and track opens under way. A message box
+    // they show (an open failure, the probe warning) keeps the monitor ticking
+    // in its own event loop; while one is open the monitor must decide nothing,
+    // or it would open the next entry behind the box (and the box's own
+    // command would then close it) or stack a second warning on the first.
+    class Running
+    {
+      public:
+        explicit Running(int &depth) : depth(depth) { ++depth; }
+        ~Running() { --depth; }
+        Running(const Running &) = delete;
+        Running &operator=(const Running &) = delete;
+
+      private:
+        int &depth;
+    };
+
     void playMode(int key);
     void readState();
     void openAndPlay();
@@ -90,6 +107,7 @@ class Sequencer : public QObject, public songlist::PlayerPort
     Player &player;
     songlist::SongList &songs;
     std::mt19937_64 generator;
+    int running = 0;
 };
 
 } // namespace player

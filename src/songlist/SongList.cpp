@@ -290,6 +290,8 @@ bool SongList::appendEntry(const SongEntry &entry)
 
 void SongList::addSongs()
 {
+    if (!shown.command1Enabled)
+        return; // the recent-songs view takes no added songs
     common::FileDialog dialog;
     dialog.title = QStringLiteral("開く");
     dialog.filters = {QStringLiteral("再生可能な全てのファイル形式(mp3/wav/rmp) (*.mp3;*.wav;*.rmp)"),
@@ -326,6 +328,8 @@ void SongList::addSongs()
 
 void SongList::addFolder()
 {
+    if (!shown.command2Enabled)
+        return;
     const QString folder = FolderScan::cutAtNul(prompts.chooseFolder(
         QStringLiteral("一括でリストに追加するフォルダを選択してください。"), QString()));
     const QStringList files = FolderScan::fileNames(folder).value_or(QStringList());
@@ -424,26 +428,33 @@ void SongList::dropUrls(const QList<QUrl> &urls)
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     }
-    dropFiles(paths);
+    dropPaths(paths);
 }
 
 void SongList::dropFiles(const QStringList &localPathsOrUrls)
 {
-    // List3 holds the dropped paths in drop order; only sound files by their
-    // extension are taken, and never a folder, whatever its name.
-    QStringList scratch;
+    // A file: URL (a line of a text/uri-list) names a local file; other URLs
+    // name none. A plain path is taken exactly as given: blanks at its ends
+    // belong to the file's name.
+    QStringList paths;
     for (const QString &item : localPathsOrUrls) {
         const QString text = item.trimmed();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
-            continue;
         if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
             const QUrl url(text);
             if (url.isLocalFile())
-                scratch.append(url.toLocalFile());
-        } else if (!text.contains(QLatin1String("://"))) {
-            scratch.append(text);
+                paths.append(url.toLocalFile());
+        } else if (!item.isEmpty() && !text.startsWith(QLatin1Char('#')) &&
+                   !text.contains(QLatin1String("://"))) {
+            paths.append(item);
         }
     }
+    dropPaths(paths);
+}
+
+void SongList::dropPaths(const QStringList &scratch)
+{
+    // List3 holds the dropped paths in drop order; only sound files by their
+    // extension are taken, and never a folder, whatever its name.
     QList<SongEntry> kept;
     for (const QString &path : scratch) {
         if (!FolderScan::dropExtensions().contains(Format::extension(path), Qt::CaseSensitive))

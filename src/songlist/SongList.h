@@ -140,6 +140,7 @@ class SongList : public QObject
     void setDisplay(const SongListDisplay &next);
     bool insertEntry(int index, const SongEntry &entry);
     int appendLimited(const QList<SongEntry> &more);
+    void dropPaths(const QStringList &localPaths);
     void warnFull();
     QList<SongEntry> readView(const QString &file);
 

@@ -53,6 +53,17 @@ TEST_F(Editing, AddSongAppendsSelectsAndRecordsIt)
     EXPECT_EQ(songs->display().label2, path);
     EXPECT_EQ(songs->counterText(), "0004/0004");
     EXPECT_EQ(ListFile::read(file("His30List.dat"), 100).entries, (QList<SongEntry>{{"Blue Sky", path}}));
+
+    // Several files from one dialog: each is added and recorded as one add
+    // would be; the last stays selected; an unsupported one is refused alone.
+    prompts.fileLists.enqueue({"/m/x.wav", "/m/notes.txt", "/m/y.RMP"});
+    songs->addSongs();
+    EXPECT_EQ(songs->names().mid(4), (QStringList{"x", "y"}));
+    EXPECT_EQ(songs->selectedIndex(), 5);
+    EXPECT_EQ(songs->counterText(), "0006/0006");
+    EXPECT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(ListFile::read(file("His30List.dat"), 100).entries,
+              (QList<SongEntry>{{"Blue Sky", path}, {"x", "/m/x.wav"}, {"y", "/m/y.RMP"}}));
 }
 
 TEST_F(Editing, AddSongCancelledOrUnsupportedAddsNothing)
@@ -120,7 +131,7 @@ TEST_F(Editing, DropTakesSoundFilesByTheirExactExtension)
     songs->SelectEntry(0);
     QSignalSpy counter(songs.get(), &SongList::counterChanged);
     songs->dropFiles({"/d/x.mp1", "/d/y.mp", "/d/z.rmp", "/d/w.Mp3", "/d/v.MP2", "/d/readme.txt",
-                      file("folder.mp3"), "file:///d/u%20v.WAV", "http://host/s.mp3"});
+                      file("folder.mp3"), "file:///d/u%20v.WAV", "http://host/s.mp3", "/d/t.mp3 "});
     EXPECT_EQ(songs->names().mid(3), (QStringList{"y", "z", "v", "u v"}));
     EXPECT_EQ(songs->paths().last(), "/d/u v.WAV");
     EXPECT_EQ(songs->selectedIndex(), 0);

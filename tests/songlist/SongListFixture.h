@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -29,6 +30,27 @@ QByteArray readBytes(const QString &path);
 // which case `childPassed` holds it.
 bool unprivileged(bool &childPassed);
 
+// Scripted prompts whose boxes stay open a while: the real boxes run their own
+// event loop, in which the monitor keeps ticking. whileOpen runs once per box
+// (not again for a box shown from inside it).
+class TickingPrompts : public testsupport::ScriptedPrompts
+{
+  public:
+    std::function<void()> whileOpen;
+    common::Answer message(const common::MessageBox &box) override
+    {
+        if (whileOpen && !open) {
+            open = true;
+            whileOpen();
+            open = false;
+        }
+        return ScriptedPrompts::message(box);
+    }
+
+  private:
+    bool open = false;
+};
+
 class SongListFixture : public ::testing::Test
 {
   protected:
@@ -39,7 +61,7 @@ class SongListFixture : public ::testing::Test
     void resetList(); // a fresh SongList over the same folder
 
     QTemporaryDir dir;
-    testsupport::ScriptedPrompts prompts;
+    TickingPrompts prompts;
     testsupport::RecordingShell shell;
     std::unique_ptr<songlist::SongList> songs;
 };

@@ -135,6 +135,15 @@ TEST_F(SongListFixture, RecentViewDisablesTheAddButtons)
         EXPECT_EQ(songs->display().command1Enabled, view != 2) << view;
         EXPECT_EQ(songs->display().command2Enabled, view != 2) << view;
     }
+    // The commands follow their buttons: nothing is asked or added in that view.
+    ASSERT_TRUE(songs->changeView(2));
+    prompts.fileLists.enqueue({"/m/a.mp3"});
+    prompts.folders.enqueue(dir.path());
+    songs->addSongs();
+    songs->addFolder();
+    EXPECT_TRUE(prompts.dialogs.isEmpty());
+    EXPECT_EQ(prompts.folders.size(), 1);
+    EXPECT_EQ(songs->count(), 0);
 }
 
 TEST_F(SongListFixture, GenreNamesThatReachOutsideTheFolderNameNoFile)

@@ -345,6 +345,56 @@ TEST_F(Sequencing, ManyMissingFilesWarnAfterTwentyProbesAndRandomStops)
     EXPECT_EQ(prompts.boxes.size(), 1) << "the warning does not come back on every tick";
 }
 
+TEST_F(Sequencing, NothingIsDecidedBehindAnOpenBox)
+{
+    // While a box of a sequencing command is open the monitor goes on ticking;
+    // it must neither open the next entry behind the box nor stack a second box.
+    struct Row {
+        const char *what;
+        Options::Key mode;
+        int missing; // entries 1 .. missing name missing files; entry 0 plays first
+    };
+    const QList<Row> rows = {
+        {"track play reaching a missing file", Options::TrackPlay, 1},
+        {"random play giving up after twenty probes", Options::RandomPlay, 25},
+    };
+    for (const Row &r : rows) {
+        prompts.answers.enqueue(common::Answer::Yes);
+        songs->clearAll();
+        for (int i = 0; i < 26; ++i) {
+            const bool missing = i >= 1 && i <= r.missing;
+            const QString path = missing ? file(QStringLiteral("gone%1.mp3").arg(i)) : track(i % 3);
+            songs->appendEntry(songlist::FolderScan::entryFor(path));
+        }
+        mode(r.mode);
+        options.setOn(Options::RandomFileNo, true);
+        options.setOn(Options::ListMode01, true);
+        options.setOn(Options::ListMode02, false);
+        int drawn = 0;
+        sequencer->draw = [&] { return (1.5 + drawn++ % 25) / 26.0; }; // entries 1 .. 25
+        playing(0);
+        prompts.boxes.clear();
+        prompts.whileOpen = [&] {
+            for (int i = 0; i < 5; ++i) {
+                QThread::msleep(60); // longer than a track: one playing would end
+                player->monitor().tick();
+            }
+        };
+        trackEnds();
+        prompts.whileOpen = nullptr;
+        EXPECT_EQ(prompts.boxes.size(), 1) << r.what;
+        if (r.mode == Options::TrackPlay) {
+            EXPECT_EQ(songs->selectedIndex(), 1) << r.what << ": nothing opened behind the box";
+            EXPECT_EQ(state().CurrentTrackPath, "") << r.what << ": the failed open closed the track";
+        } else {
+            EXPECT_EQ(drawn, Sequencer::ProbeFailureLimit) << r.what;
+            EXPECT_FALSE(state().PlayRequested) << r.what;
+        }
+        int pos = 0;
+        EXPECT_EQ(engine->getState(&pos), 0) << r.what;
+    }
+}
+
 TEST_F(Sequencing, WithoutRandomFileNoMissingFilesAreNotProbed)
 {
     prompts.answers.enqueue(common::Answer::Yes);
