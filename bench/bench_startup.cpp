@@ -1,13 +1,21 @@
-// Start-up and idle costs of the player's logic, as ratios measured in one run:
-// start-up with a 32767-entry AllList.dat against start-up with an empty one,
-// both as a whole process (application object, engine, logic, the 21 steps)
-// and as the logic alone (best of several), and the
-// share of one core the program takes while idle with no track and with a
-// track paused (monitor timer running, real-time null output).
+// Start-up and idle costs, as ratios measured in one run.
+//
+// Start-up is "until the main window is shown": the program's whole graph as
+// app/ builds it (logic and windows), the 21 start-up steps, Form1 shown and
+// painted once. It is measured with a 32767-entry AllList.dat against an empty
+// one, three ways:
+//   startup_32767_vs_empty          a fresh process each time (Qt's own start,
+//                                   fonts, engine library), until the child
+//                                   reports its first paint of Form1;
+//   startup_shown_32767_vs_empty    the same work inside this process, best of
+//                                   several (the part that grows with the list);
+//   startup_logic_32767_vs_empty    the logic's start-up alone, best of several.
+// Idle: the share of one core the program takes with its windows up and no
+// track, and with a track paused (monitor timer running, real-time null output).
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,13 +35,22 @@
 #include "settings/RecentMenus.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
+#include "songlist/FileOpener.h"
 #include "songlist/ListFile.h"
 #include "songlist/SongList.h"
 #include "tags/TagEditorModel.h"
+#include "ui/MainMenuBinding.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowBinding.h"
+#include "ui/SongListWindow.h"
+#include "ui/SubWindow.h"
+#include "ui/SubWindowBinding.h"
+#include "ui/WindowFont.h"
 
 namespace
 {
 
+// No box may wait for a person here; a start-up that shows one has failed.
 class QuietPrompts : public common::Prompts
 {
   public:
@@ -57,9 +74,9 @@ class QuietShell : public common::Shell
     bool startProgram(const QString &, const QStringList &) override { return true; }
 };
 
-// One run of the program's logic, as the program builds it.
-struct Program {
-    explicit Program(const QString &d) : dir(d) {}
+// The program's logic, as app/ builds it.
+struct Logic {
+    explicit Logic(const QString &d) : dir(d) {}
     QString dir;
     common::Engine engine;
     QuietPrompts prompts;
@@ -68,33 +85,120 @@ struct Program {
     settings::WindowPlaces places;
     settings::RecentMenus recent;
     settings::Settings settings{dir, options, places, recent};
-    songlist::SongList songs{dir, prompts, shell, &engine};
     tags::TagEditorModel tagEditor{dir};
+    songlist::SongList songs{dir, prompts, shell, &engine};
     player::Player player{dir, engine, prompts, options, tagEditor};
     player::Sequencer sequencer{player, songs};
+    songlist::FileOpener opener{songs, options, recent, prompts, shell, sequencer};
     player::Startup startup{{engine, prompts, settings, songs, tagEditor, player}};
 };
 
-QString makeFolder(QTemporaryDir &dir)
+// The six windows and their bindings over the logic, as app/ builds them.
+struct Windows {
+    using W = settings::WindowPlaces;
+    explicit Windows(Logic &l)
+        : form2(l.songs, &form1),
+          form3(QStringLiteral("Form3"), QStringLiteral("プロパティ"), 4110, 5190, &form1),
+          form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430, &form1),
+          form5(QStringLiteral("Form5"), QStringLiteral("タグ編集"), 4470, 2535, &form1),
+          form6(QStringLiteral("Form6"), QStringLiteral("バージョン情報"), 3510, 1830, &form1),
+          bind3(form3, l.places, W::Property), bind4(form4, l.places, W::Graphic),
+          bind5(form5, l.places, W::Tag),
+          bind6(form6, l.places, W::Version), logic{l.player, l.sequencer, l.startup,
+                                                    l.songs,  l.opener,    l.settings},
+          face(form1, form2, logic), menus(form1.menus(), form2, logic)
+    {
+        l.startup.showWindow = [this](W::Window w) {
+            if (w == W::Property)
+                bind3.open();
+            else if (w == W::Graphic)
+                bind4.open();
+            else if (w == W::Tag)
+                bind5.open();
+            else if (w == W::Version)
+                bind6.open();
+        };
+    }
+    ui::MainWindow form1;
+    ui::SongListWindow form2;
+    ui::SubWindow form3, form4, form5, form6;
+    ui::SubWindowBinding bind3, bind4, bind5, bind6;
+    ui::Logic logic;
+    ui::MainWindowBinding face;
+    ui::MainMenuBinding menus;
+};
+
+// Notes Form1's first paint: the moment the user sees the window.
+class FirstPaint : public QObject
 {
-    QFile::link(QDir(QCoreApplication::applicationDirPath()).filePath(common::Engine::libraryFileName()),
-                dir.filePath(common::Engine::libraryFileName()));
-    return dir.path();
+  public:
+    bool painted = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+struct Program {
+    explicit Program(const QString &dir) : logic(dir), windows(logic) {}
+    Logic logic;
+    Windows windows;
+};
+
+// Builds the program, runs its start-up and shows Form1 until it has painted.
+// Null when the start-up ended.
+std::unique_ptr<Program> startShown(const QString &dir)
+{
+    auto p = std::make_unique<Program>(dir);
+    if (p->logic.startup.run() != player::Startup::Result::Running) {
+        std::fprintf(stderr, "start-up ended (%d boxes)\n", p->logic.prompts.shown);
+        return nullptr;
+    }
+    FirstPaint paint;
+    p->windows.form1.installEventFilter(&paint);
+    p->windows.form1.show();
+    QElapsedTimer limit;
+    limit.start();
+    while (!paint.painted && limit.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    p->windows.form1.removeEventFilter(&paint);
+    if (!paint.painted) {
+        std::fprintf(stderr, "Form1 was never painted\n");
+        return nullptr;
+    }
+    return p;
 }
 
-double startOnce(const QString &dir)
+double seconds(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double shownOnce(const QString &dir)
 {
     QElapsedTimer t;
     t.start();
-    auto p = std::make_unique<Program>(dir);
-    const bool running = p->startup.run() == player::Startup::Result::Running;
-    const double seconds = double(t.nsecsElapsed()) / 1e9;
-    if (!running) {
-        std::fprintf(stderr, "start-up ended (%d boxes)\n", p->prompts.shown);
+    std::unique_ptr<Program> p = startShown(dir);
+    const double s = seconds(t);
+    if (!p)
         std::exit(1);
-    }
+    p->logic.startup.exitProgram();
+    return s;
+}
+
+double logicOnce(const QString &dir)
+{
+    QElapsedTimer t;
+    t.start();
+    auto p = std::make_unique<Logic>(dir);
+    const bool running = p->startup.run() == player::Startup::Result::Running;
+    const double s = seconds(t);
+    if (!running)
+        std::exit(1);
     p->startup.exitProgram();
-    return seconds;
+    return s;
 }
 
 double best(int runs, const std::function<double()> &work)
@@ -105,6 +209,26 @@ double best(int runs, const std::function<double()> &work)
     return fastest;
 }
 
+// A fresh process from its start until it reports Form1 painted.
+double processOnce(const QString &dir)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--show-in"), dir});
+    QByteArray out;
+    while (!out.contains("shown\n")) {
+        if (!child.waitForReadyRead(60000)) {
+            std::fprintf(stderr, "the start-up process failed\n");
+            std::exit(1);
+        }
+        out += child.readAllStandardOutput();
+    }
+    const double s = seconds(t);
+    child.waitForFinished(60000);
+    return s;
+}
+
 double cpuSeconds()
 {
     timespec ts{};
@@ -112,20 +236,22 @@ double cpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// The share of one core used while the event loop runs for `seconds`.
-double idleShare(double seconds)
+// The share of one core used while the event loop runs for `span` seconds.
+double idleShare(double span)
 {
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTimer::singleShot(int(seconds * 1000), qApp, &QCoreApplication::quit);
+    // exit(), not quit(): quit() first asks the windows to close, and Form1
+    // turns a close request into the program's own exit routine.
+    QTimer::singleShot(int(span * 1000), qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-    return (cpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) / 1e9);
+    return (cpuSeconds() - cpu0) / seconds(wall);
 }
 
-bool writeSilentWav(const QString &path, int seconds)
+bool writeSilentWav(const QString &path, int secondsLong)
 {
-    const quint32 rate = 44100, bytes = quint32(seconds) * rate * 4;
+    const quint32 rate = 44100, bytes = quint32(secondsLong) * rate * 4;
     QByteArray h("RIFF");
     auto u32 = [&](quint32 v) {
         for (int i = 0; i < 4; ++i)
@@ -150,25 +276,23 @@ bool writeSilentWav(const QString &path, int seconds)
     return f.open(QIODevice::WriteOnly) && f.write(h) == h.size() && f.resize(h.size() + qint64(bytes));
 }
 
-// A whole process start: the child builds the application object and the
-// program's logic, runs the start-up and ends.
-double startProcess(const QString &dir)
+QString makeFolder(QTemporaryDir &dir)
 {
-    QElapsedTimer t;
-    t.start();
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-in"), dir});
-    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "the start-up process failed\n");
-        std::exit(1);
-    }
-    return double(t.nsecsElapsed()) / 1e9;
+    QFile::link(QDir(QCoreApplication::applicationDirPath()).filePath(common::Engine::libraryFileName()),
+                dir.filePath(common::Engine::libraryFileName()));
+    return dir.path();
 }
 
 void report(const char *name, double value)
 {
     std::printf("%s: %.3f\n", name, value);
     std::fflush(stdout);
+}
+
+void compare(const char *name, const char *what, double empty, double full)
+{
+    std::fprintf(stderr, "%s: empty %.1f ms, 32767 entries %.1f ms\n", what, empty * 1e3, full * 1e3);
+    report(name, full / empty);
 }
 
 } // namespace
@@ -179,10 +303,16 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("VBMP3_OUTPUT"))
         qputenv("VBMP3_OUTPUT", "null");
-    QGuiApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--start-in") {
-        Program p(QString::fromLocal8Bit(argv[2]));
-        return p.startup.run() == player::Startup::Result::Running ? 0 : 1;
+    QApplication app(argc, argv);
+    QApplication::setFont(ui::WindowFont::standard());
+    if (argc == 3 && QByteArray(argv[1]) == "--show-in") {
+        std::unique_ptr<Program> p = startShown(QString::fromLocal8Bit(argv[2]));
+        if (!p)
+            return 1;
+        std::printf("shown\n");
+        std::fflush(stdout);
+        // The process ends here without the exit routine, as a quick quit would.
+        std::_Exit(0);
     }
 
     QTemporaryDir emptyDir, fullDir;
@@ -199,34 +329,37 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    startOnce(empty); // warm the caches and the engine library
-    const double emptyStart = best(7, [&] { return startOnce(empty); });
-    const double fullStart = best(7, [&] { return startOnce(full); });
-    std::fprintf(stderr, "start-up: empty %.1f ms, 32767 entries %.1f ms\n", emptyStart * 1e3,
-                 fullStart * 1e3);
-    report("startup_logic_32767_vs_empty", fullStart / emptyStart);
-    startProcess(empty);
-    const double emptyProcess = best(5, [&] { return startProcess(empty); });
-    const double fullProcess = best(5, [&] { return startProcess(full); });
-    std::fprintf(stderr, "start-up process: empty %.1f ms, 32767 entries %.1f ms\n", emptyProcess * 1e3,
-                 fullProcess * 1e3);
-    report("startup_32767_vs_empty", fullProcess / emptyProcess);
+    processOnce(empty); // warm the caches and the engine library
+    const double emptyProcess = best(5, [&] { return processOnce(empty); });
+    const double fullProcess = best(5, [&] { return processOnce(full); });
+    compare("startup_32767_vs_empty", "start-up process to Form1 shown", emptyProcess, fullProcess);
+
+    shownOnce(empty);
+    const double emptyShown = best(7, [&] { return shownOnce(empty); });
+    const double fullShown = best(7, [&] { return shownOnce(full); });
+    compare("startup_shown_32767_vs_empty", "start-up to Form1 shown, in process", emptyShown, fullShown);
+
+    const double emptyLogic = best(7, [&] { return logicOnce(empty); });
+    const double fullLogic = best(7, [&] { return logicOnce(full); });
+    compare("startup_logic_32767_vs_empty", "start-up logic alone", emptyLogic, fullLogic);
 
     {
-        Program p(empty);
-        p.startup.run();
+        std::unique_ptr<Program> p = startShown(empty);
+        if (!p)
+            return 1;
         report("idle_cpu_share_no_track", idleShare(3.0));
+        player::Player &pl = p->logic.player;
         const QString song = QDir(empty).filePath(QStringLiteral("long.wav"));
         writeSilentWav(song, 600);
-        p.options.setOn(settings::Options::OpenFileFastPlay, false);
-        p.player.state().CurrentTrackPath = song;
-        p.player.OpenTrack();
-        p.player.transport().playPause(); // plays
-        p.player.transport().playPause(); // pauses
-        if (p.player.state().EngineState != 2)
-            std::fprintf(stderr, "the track is not paused (state %d)\n", p.player.state().EngineState);
+        p->logic.options.setOn(settings::Options::OpenFileFastPlay, false);
+        pl.state().CurrentTrackPath = song;
+        pl.OpenTrack();
+        pl.transport().playPause(); // plays
+        pl.transport().playPause(); // pauses
+        if (pl.state().EngineState != 2)
+            std::fprintf(stderr, "the track is not paused (state %d)\n", pl.state().EngineState);
         report("idle_cpu_share_paused", idleShare(3.0));
-        p.startup.exitProgram();
+        p->logic.startup.exitProgram();
     }
     return 0;
 }

@@ -2,17 +2,13 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
 
 #include "TextCodec.h"
 
 namespace common {
 
 namespace {
-
-bool isLineEnd(QChar c)
-{
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
 
 // Files we read whole are capped so a damaged or hostile file cannot exhaust memory.
 constexpr qint64 MaxDataFileBytes = 256LL * 1024 * 1024;
@@ -27,39 +23,83 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
-QStringList DataFile::parseFields(const QString &text)
+namespace {
+
+char16_t code(QChar c)
+{
+    return c.unicode();
+}
+char16_t code(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+const QChar *findQuote(const QChar *from, const QChar *end)
+{
+    const qsizetype at = QStringView(from, end).indexOf(u'"');
+    return at < 0 ? end : from + at;
+}
+const char *findQuote(const char *from, const char *end)
+{
+    const void *at = std::memchr(from, '"', static_cast<size_t>(end - from));
+    return at ? static_cast<const char *>(at) : end;
+}
+
+// The one field rule over text (QChar) or over UTF-8 bytes (char): every
+// character the rule looks at is ASCII, and in UTF-8 an ASCII byte is never
+// part of a longer sequence, so both give the same fields. One pass; each
+// field is made once by `make`.
+template <typename Ch, typename Make> QStringList splitFields(const Ch *p, const Ch *end, Make make)
 {
     QStringList fields;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
+    auto lineEnd = [](Ch c) { return code(c) == u'\r' || code(c) == u'\n'; };
+    auto fieldEnd = [&](Ch c) { return code(c) == u',' || lineEnd(c); };
     while (true) {
-        while (i < n && (text[i] == QLatin1Char(' ') || isLineEnd(text[i])))
-            ++i;
-        if (i >= n)
+        while (p < end && (code(*p) == u' ' || lineEnd(*p)))
+            ++p;
+        if (p >= end)
             break;
-        if (text[i] == QLatin1Char('"')) {
-            qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
-            if (close < 0) {
-                // Unterminated quote: the field runs to the end of the file.
-                fields.append(text.mid(i + 1));
+        if (code(*p) == u'"') {
+            const Ch *open = p + 1;
+            const Ch *close = findQuote(open, end);
+            // An unterminated quote runs to the end of the file.
+            fields.append(make(open, close - open));
+            if (close >= end)
                 break;
-            }
-            fields.append(text.mid(i + 1, close - i - 1));
-            i = close + 1;
-            while (i < n && text[i] != QLatin1Char(',') && !isLineEnd(text[i]))
-                ++i;
-            if (i < n && text[i] == QLatin1Char(','))
-                ++i;
+            p = close + 1;
+            while (p < end && !fieldEnd(*p))
+                ++p;
         } else {
-            qsizetype start = i;
-            while (i < n && text[i] != QLatin1Char(',') && !isLineEnd(text[i]))
-                ++i;
-            fields.append(text.mid(start, i - start));
-            if (i < n && text[i] == QLatin1Char(','))
-                ++i;
+            const Ch *start = p;
+            while (p < end && !fieldEnd(*p))
+                ++p;
+            fields.append(make(start, p - start));
         }
+        if (p < end && code(*p) == u',')
+            ++p;
     }
     return fields;
+}
+
+} // namespace
+
+QStringList DataFile::parseFields(const QString &text)
+{
+    const QChar *begin = text.constData();
+    return splitFields(begin, begin + text.size(),
+                       [](const QChar *from, qsizetype n) { return QString(from, n); });
+}
+
+QStringList DataFile::decodeFields(const QByteArray &bytes)
+{
+    // UTF-8 is split as bytes and each field decoded alone: a long list is
+    // then never held as one whole text besides its fields.
+    const QByteArrayView body =
+        bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    if (!body.isValidUtf8())
+        return parseFields(TextCodec::decode(bytes));
+    return splitFields(body.data(), body.data() + body.size(),
+                       [](const char *from, qsizetype n) { return QString::fromUtf8(from, n); });
 }
 
 bool DataFile::ensureWritable(const QString &path)
@@ -73,7 +113,7 @@ bool DataFile::ensureWritable(const QString &path)
 
 QStringList DataFile::readFields(const QString &path)
 {
-    return parseFields(TextCodec::decode(readAll(path)));
+    return decodeFields(readAll(path));
 }
 
 QStringList DataFile::readLines(const QString &path)

@@ -16,6 +16,10 @@ public:
     // follows on that line up to a comma or line end is skipped; any other field
     // runs to the next comma or line end.
     static QStringList parseFields(const QString &text);
+    // The fields of a data file's bytes, decoded as TextCodec::decode does
+    // (UTF-8, else Shift_JIS): the same as parseFields(TextCodec::decode(bytes)),
+    // without first building the whole text (start-up reads a 32767-entry list).
+    static QStringList decodeFields(const QByteArray &bytes);
 
     // Opens the file for appending and closes it again: creates a missing file
     // empty. False when it cannot be written (read-only file or folder).

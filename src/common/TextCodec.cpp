@@ -1,6 +1,6 @@
 #include "TextCodec.h"
 
-#include <QStringDecoder>
+#include <QByteArrayView>
 #include <cerrno>
 #include <iconv.h>
 
@@ -8,9 +8,8 @@ namespace common {
 
 bool TextCodec::isValidUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    return !decoder.hasError();
+    // Checked in place: no text is built, so a large list is decoded once.
+    return QByteArrayView(bytes).isValidUtf8();
 }
 
 QString TextCodec::decodeShiftJis(const QByteArray &bytes)

@@ -14,6 +14,7 @@
 #include "settings/Options.h"
 #include "settings/RecentMenus.h"
 #include "settings/Settings.h"
+#include "settings/ValueForm.h"
 #include "songlist/SongList.h"
 #include "tags/TagEditorModel.h"
 
@@ -22,6 +23,11 @@ namespace player
 
 using settings::Options;
 using settings::WindowPlaces;
+
+namespace
+{
+constexpr int EqualizerSliders = 10; // VScroll1(0)..VScroll1(9)
+}
 
 Startup::Startup(const Parts &parts, QObject *parent) : QObject(parent), p(parts)
 {
@@ -155,12 +161,12 @@ Startup::Result Startup::run()
         applyEffectSpeed(fx.ESN);
 
     if (o.isOn(Options::FastGEValueLoad)) { // 12
-        QList<int> sliders;
+        // A part the slider cannot take is skipped, as a failing step is.
         const QStringList parts = p.settings.EcoValue.split(QLatin1Char(','));
-        for (int i = 0; i < 10; ++i)
-            sliders.append(i < parts.size() ? parts[i].trimmed().toInt() : 0);
-        if (applyEqualizer)
-            applyEqualizer(sliders);
+        for (int i = 0; i < EqualizerSliders && i < parts.size(); ++i)
+            if (const auto position = settings::ValueForm::readWhole(parts[i], -128, 128);
+                position && applyEqualizer)
+                applyEqualizer(i, *position);
         p.engine.reload();
     }
 

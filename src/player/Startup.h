@@ -10,7 +10,6 @@
 //
 // Parts whose own windows come later are reached through the hooks below;
 // each may stay empty.
-#include <QList>
 #include <QObject>
 #include <functional>
 
@@ -71,10 +70,12 @@ class Startup : public QObject
     // Step 11: ESN 0, 1 or 2 (Timer2 at 40, 60 or 80 ms; mViewEffectSpeed(ESN)
     // checked); not called for other values.
     std::function<void(int ESN)> applyEffectSpeed;
-    // Step 12 (FastGEValueLoad on): the ten slider positions from EcoValue, as
-    // each slider change does; vbmp3_reload follows. A part that is no number
-    // is 0.
-    std::function<void(const QList<int> &sliders)> applyEqualizer;
+    // Step 12 (FastGEValueLoad on): equalizer slider i (0..9) to part i of
+    // EcoValue, as a change of that slider does; vbmp3_reload follows. Called
+    // only for a part that reads as a whole number within the slider's range
+    // -128..128: a part that is missing, no number or out of range leaves its
+    // slider where it stands.
+    std::function<void(int slider, int position)> applyEqualizer;
     // Step 13: shows a sub-window whose open flag is 1.
     std::function<void(settings::WindowPlaces::Window window)> showWindow;
     // Step 14: runs mViewEffect0N for EqualizerType 2..6, else mViewEffect01.

@@ -14,7 +14,7 @@ using common::TextCodec;
 
 ListRead ListFile::parse(const QByteArray &bytes, int maxEntries)
 {
-    const QStringList fields = DataFile::parseFields(TextCodec::decode(bytes));
+    const QStringList fields = DataFile::decodeFields(bytes);
     ListRead result;
     const qsizetype pairs = fields.size() / 2;
     result.truncated = pairs > maxEntries;

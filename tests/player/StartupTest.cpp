@@ -147,25 +147,29 @@ TEST(StartupTest, StoredPlayModesSettleToOneOrNone)
 TEST(StartupTest, StoredValuesAreRestored)
 {
     ProgramFolder folder;
-    folder.write("Setting.ini",
-                 "[LRD Setting]\r\nProperty=1\r\nTag=1\r\n[LRD Option]\r\nLRDVolumeValue=35\r\n"
-                 "ESN=0\r\nEqualizerType=4\r\nENum=2\r\nTitleStop=True\r\nFadeIn=True\r\n"
-                 "FastGEValueLoad=1\r\nEcoValue=1,2,x,4\r\nHisFileFrag=1\r\nHisFile01=/a.mp3\r\n"
-                 "HisFolderFrag=1\r\nHisFolder01=/m\r\n");
+    folder.write(
+        "Setting.ini",
+        "[LRD Setting]\r\nProperty=1\r\nTag=1\r\n[LRD Option]\r\nLRDVolumeValue=35\r\n"
+        "ESN=0\r\nEqualizerType=4\r\nENum=2\r\nTitleStop=True\r\nFadeIn=True\r\n"
+        "FastGEValueLoad=1\r\nEcoValue=1,2,x,4,200,12.5,,-128, 9,7,6\r\nHisFileFrag=1\r\nHisFile01=/a.mp3\r\n"
+        "HisFolderFrag=1\r\nHisFolder01=/m\r\n");
     Program p(folder);
     int speed = -1, effect = 0, scheme = -1;
-    QList<int> sliders;
+    QList<std::pair<int, int>> sliders;
     QList<WindowPlaces::Window> shown;
     p.startup.applyEffectSpeed = [&](int v) { speed = v; };
     p.startup.selectEffect = [&](int v) { effect = v; };
     p.startup.selectColourScheme = [&](int v) { scheme = v; };
-    p.startup.applyEqualizer = [&](const QList<int> &s) { sliders = s; };
+    p.startup.applyEqualizer = [&](int slider, int position) { sliders.append({slider, position}); };
     p.startup.showWindow = [&](WindowPlaces::Window w) { shown << w; };
     ASSERT_EQ(p.start(), Startup::Result::Running);
     EXPECT_EQ(speed, 0);
     EXPECT_EQ(effect, 4);
     EXPECT_EQ(scheme, 2);
-    EXPECT_EQ(sliders, QList<int>({1, 2, 0, 4, 0, 0, 0, 0, 0, 0}));
+    // Parts that are no whole number in -128..128, and those past the tenth,
+    // leave their sliders alone.
+    EXPECT_EQ(sliders,
+              (QList<std::pair<int, int>>{{0, 1}, {1, 2}, {3, 4}, {5, 12}, {7, -128}, {8, 9}, {9, 7}}));
     EXPECT_EQ(shown, QList<WindowPlaces::Window>({WindowPlaces::Property, WindowPlaces::Tag}));
     EXPECT_EQ(p.state().LRDVolumeValue, 35);
     EXPECT_EQ(p.player.display().record().volumeOffset, 78);

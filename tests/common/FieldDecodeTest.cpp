@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "common/DataFile.h"
+#include "common/TextCodec.h"
+
+using common::DataFile;
+
+// Reading the fields straight from the bytes must give exactly what decoding
+// the whole text first gives, for every kind of file the program meets.
+TEST(FieldDecode, BytesGiveTheSameFieldsAsTheDecodedText)
+{
+    const QByteArray cases[] = {
+        QByteArray("\"Blue Sky\"\r\n\"/m/Blue Sky.mp3\"\r\n"),
+        QByteArray(
+            "\xEF\xBB\xBF\"\xE9\x9D\x92\xE7\xA9\xBA\",\xE6\x97\xA5\xE6\x9C\xAC\r\n  a,,b"), // BOM, UTF-8
+        QByteArray("\"\x90\xC2\x8B\xF3\"\r\n\x93\xfa\x96\x7b,x\n"),                         // Shift_JIS
+        QByteArray("\"a\"junk,\"b\"\r\n\"open quote\r\nrest"),
+        QByteArray("\"bad \xff\xfe byte\",\"cut \x82\"\r\n"), // neither valid UTF-8 nor Shift_JIS
+        QByteArray("\"n\0ul\",z\r\n\r\n   \r\n", 17),
+        QByteArray(),
+    };
+    for (const QByteArray &bytes : cases)
+        EXPECT_EQ(DataFile::decodeFields(bytes), DataFile::parseFields(common::TextCodec::decode(bytes)))
+            << bytes.toHex().constData();
+}
