@@ -109,7 +109,9 @@ void Player::OpenTrack()
         box.lines = {QStringLiteral("指定ファイルが開けませんでした。"),
                      QStringLiteral("拡張子が間違っているか、又は壊れています。")};
         box.icon = common::MessageBox::Icon::Warning;
+        ++st.openErrorShowing;
         ask.message(box);
+        --st.openErrorShowing;
         CloseTrack();
         return;
     }

@@ -24,6 +24,10 @@ struct PlayerState {
     bool HistoryTrackOpen = false;
     // The recent-folder menu filled the folder view (the Open commands own it).
     bool HistoryFolderMode = false;
+    // How many failed-open boxes of OpenTrack are on screen. The monitor keeps
+    // ticking inside a modal box; sequencing must not open another track behind
+    // it, which the box's own CloseTrack would then close.
+    int openErrorShowing = 0;
     // Position returned by the last state query, whole seconds.
     int PlayPosition = 0;
     // Pitch percent, 60..200 in steps of 20; 100 at every start.

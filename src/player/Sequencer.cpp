@@ -52,8 +52,8 @@ void Sequencer::step()
 
     if (st.OpenPending)
         st.PlayRequested = false;
-    if (running > 0)
-        return; // a command of ours is waiting on a message box
+    if (running > 0 || st.openErrorShowing > 0)
+        return; // a command is waiting on a message box
 
     if (opts.isOn(Options::RepeatPlay) && st.PlayRequested && st.EngineState == 0) {
         if (ready) {

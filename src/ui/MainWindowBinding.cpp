@@ -13,6 +13,7 @@
 #include "ui/MainMenus.h"
 #include "ui/MainWindow.h"
 #include "ui/PictureButton.h"
+#include "ui/ScreenFit.h"
 #include "ui/SeekBar.h"
 #include "ui/SongListWindow.h"
 #include "ui/Twips.h"
@@ -206,7 +207,10 @@ void MainWindowBinding::followPlace()
     connect(&places, &WindowPlaces::placeChanged, this, [this, &places](WindowPlaces::Window w) {
         if (w != WindowPlaces::Main)
             return;
-        const QPoint target(int(places.left(w) / Twips::PerPixel), int(places.top(w) / Twips::PerPixel));
+        const QPoint stored(int(places.left(w) / Twips::PerPixel), int(places.top(w) / Twips::PerPixel));
+        // A place off every screen would hide the window; it moves onto one
+        // (and the move is stored back like any other).
+        const QPoint target = ScreenFit::fitted(stored, window.frameGeometry().size());
         if (window.pos() != target)
             window.move(target);
     });

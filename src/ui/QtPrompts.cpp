@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace ui
 {
@@ -19,12 +22,32 @@ QWidget *QtPrompts::owner() const
     return mainWindow.data();
 }
 
+namespace
+{
+// The box's lines are written as lines: Qt would wrap one wider than about 500
+// pixels in the middle of a word. The text is given room for its longest line,
+// up to most of the screen's width.
+void keepLinesWhole(QMessageBox &mb, const QStringList &lines)
+{
+    auto *label = mb.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+    const QScreen *screen = mb.screen() ? mb.screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 3 / 4 : 800;
+    label->setMinimumWidth(qMin(widest + 4, room));
+}
+} // namespace
+
 Answer QtPrompts::message(const common::MessageBox &box)
 {
     QMessageBox mb(owner());
     mb.setWindowTitle(box.title.isEmpty() ? QStringLiteral("Lirandel") : box.title);
     mb.setText(box.lines.join(QLatin1Char('\n')));
     mb.setTextFormat(Qt::PlainText);
+    keepLinesWhole(mb, box.lines);
     switch (box.icon) {
     case common::MessageBox::Icon::None:
         mb.setIcon(QMessageBox::NoIcon);
@@ -103,23 +126,43 @@ QString filters(const common::FileDialog &d, QString *selected)
 }
 } // namespace
 
+QString QtPrompts::startFolder(const QString &folder) const
+{
+    return folder.isEmpty() ? lastFolder : folder;
+}
+
+void QtPrompts::remember(const QString &chosen, bool isFolder)
+{
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    lastFolder = isFolder ? info.absoluteFilePath() : info.absolutePath();
+}
+
 QString QtPrompts::openFile(const common::FileDialog &d)
 {
     QString selected;
     const QString f = filters(d, &selected);
-    return QFileDialog::getOpenFileName(owner(), d.title, d.folder, f, &selected, dialogOptions());
+    const QString file =
+        QFileDialog::getOpenFileName(owner(), d.title, startFolder(d.folder), f, &selected, dialogOptions());
+    remember(file, false);
+    return file;
 }
 
 QStringList QtPrompts::openFiles(const common::FileDialog &d)
 {
     QString selected;
     const QString f = filters(d, &selected);
-    return QFileDialog::getOpenFileNames(owner(), d.title, d.folder, f, &selected, dialogOptions());
+    const QStringList files =
+        QFileDialog::getOpenFileNames(owner(), d.title, startFolder(d.folder), f, &selected, dialogOptions());
+    if (!files.isEmpty())
+        remember(files.constFirst(), false);
+    return files;
 }
 
 QString QtPrompts::saveFile(const common::FileDialog &d)
 {
-    QFileDialog dialog(owner(), d.title, d.folder);
+    QFileDialog dialog(owner(), d.title, startFolder(d.folder));
     dialog.setOptions(dialogOptions());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -136,13 +179,17 @@ QString QtPrompts::saveFile(const common::FileDialog &d)
         dialog.setDefaultSuffix(d.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    const QString file = dialog.selectedFiles().constFirst();
+    remember(file, false);
+    return file;
 }
 
 QString QtPrompts::chooseFolder(const QString &title, const QString &start)
 {
-    return QFileDialog::getExistingDirectory(owner(), title, start,
-                                             QFileDialog::ShowDirsOnly | dialogOptions());
+    const QString folder = QFileDialog::getExistingDirectory(owner(), title, startFolder(start),
+                                                             QFileDialog::ShowDirsOnly | dialogOptions());
+    remember(folder, true);
+    return folder;
 }
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 // The logic's message boxes and file dialogs, shown with Qt's own dialogs over
-// the window the user is working in.
+// the window the user is working in. A dialog the logic opens without a folder
+// of its own starts where the user last chose a file or folder in this run, as
+// the desktop's own dialogs do (the first one starts in the working folder).
 #include <QPointer>
 #include <QWidget>
 
@@ -24,9 +26,15 @@ class QtPrompts : public common::Prompts
     // "Name (*.mp3;*.wav)" as Qt's dialogs read it: "Name (*.mp3 *.wav)".
     static QString qtFilter(const QString &filter);
 
+    // Where a dialog asked to open in `folder` starts.
+    QString startFolder(const QString &folder) const;
+
   private:
     QWidget *owner() const;
+    // Keeps the folder of a chosen file (or the chosen folder) for the next dialog.
+    void remember(const QString &chosen, bool isFolder);
     QPointer<QWidget> mainWindow;
+    QString lastFolder;
 };
 
 } // namespace ui

@@ -62,6 +62,9 @@ SongListWindow::SongListWindow(SongList &list_, QWidget *parent)
     combo2->setObjectName(QStringLiteral("Combo2"));
     combo2->setEditable(true);
     combo2->setInsertPolicy(QComboBox::NoInsert); // the history rule is the search's
+    // No completion from the history: Enter searches exactly what was typed
+    // (a completed "t" would search for the whole history item instead).
+    combo2->setCompleter(nullptr);
     combo2->setGeometry(Twips::rect(120, 4800, 3135, 300));
     combo2->installEventFilter(this);
     combo2->lineEdit()->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "ui/SubWindowBinding.h"
 
+#include "ui/ScreenFit.h"
 #include "ui/SubWindow.h"
 #include "ui/Twips.h"
 
@@ -15,8 +16,9 @@ SubWindowBinding::SubWindowBinding(SubWindow &w, WindowPlaces &p, WindowPlaces::
     connect(&places, &WindowPlaces::placeChanged, this, [this](WindowPlaces::Window changed) {
         if (changed != which)
             return;
-        const QPoint target(int(places.left(which) / Twips::PerPixel),
+        const QPoint stored(int(places.left(which) / Twips::PerPixel),
                             int(places.top(which) / Twips::PerPixel));
+        const QPoint target = ScreenFit::fitted(stored, window.frameGeometry().size());
         if (window.pos() != target)
             window.move(target);
     });

@@ -2,6 +2,9 @@
 // the display records appear in the controls. The behaviour itself is the
 // logic's and is tested there; these tests only show the wiring.
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -233,6 +236,51 @@ TEST_F(Binding, DroppingTwoFilesOnTheListAddsThem)
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("First Song"));
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("Second"));
+}
+
+TEST_F(Binding, DoubleClickOnThePathStripOpensTheFolderOnce)
+{
+    w.songs.dropFiles({tone});
+    w.songs.SelectEntry(0);
+    w.form2.showModal();
+    auto *label2 = w.form2.findChild<ui::ClickLabel *>(QStringLiteral("Label2"));
+    auto *strip = w.form2.findChild<ui::ClickLabel *>(QStringLiteral("Picture1"));
+    ASSERT_NE(label2, nullptr);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(label2->text(), tone);
+    // On the path itself: the label lies inside the strip; one folder opens.
+    QTest::mouseDClick(label2, Qt::LeftButton, {}, QPoint(5, label2->height() / 2));
+    EXPECT_EQ(w.shell.opened.join(QLatin1Char('|')).toStdString(), w.folder.path().toStdString());
+    // On the strip beside the path.
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(strip->width() - 3, strip->height() / 2));
+    EXPECT_EQ(w.shell.opened.size(), 2);
+}
+
+TEST_F(Binding, EnterInTheSearchBoxSearchesWhatWasTyped)
+{
+    w.songs.dropFiles({tone});
+    w.songs.titleSearch().search(QStringLiteral("Tonearm"), songlist::TitleSearch::Match::Prefix);
+    ASSERT_EQ(w.songs.titleSearch().history(), QStringList({QStringLiteral("Tonearm")}));
+    w.form2.showModal();
+    QApplication::setActiveWindow(&w.form2);
+    auto *combo2 = w.form2.findChild<QComboBox *>(QStringLiteral("Combo2"));
+    ASSERT_NE(combo2, nullptr);
+    combo2->lineEdit()->setFocus();
+    ASSERT_TRUE(combo2->lineEdit()->hasFocus());
+    // The typed text is searched: the history does not complete it into
+    // another item behind the user's back.
+    QTest::keyClicks(combo2->lineEdit(), QStringLiteral("to"));
+    EXPECT_EQ(combo2->currentText().toStdString(), "to");
+    QTest::keyClick(combo2->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(w.songs.selectedIndex(), 0);
+    EXPECT_EQ(w.songs.titleSearch().history().value(0).toStdString(), "to");
+    // Away from the search box, Enter searches nothing.
+    auto *list = w.form2.list1();
+    list->setFocus();
+    w.songs.SelectEntry(-1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(w.songs.selectedIndex(), -1);
+    EXPECT_EQ(w.songs.titleSearch().history().size(), 2);
 }
 
 TEST_F(Binding, SubWindowCloseBoxHidesAndClearsItsFlag)

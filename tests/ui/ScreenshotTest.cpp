@@ -1,33 +1,90 @@
-// The real program under a virtual X server: it starts, plays a tone, and its
-// main window has the layout's size. scripts/screenshot does the work; this
-// test runs it on the build's program.
+// The real program under a virtual X server, as a person sees it:
+// scripts/screenshot does the work (one run for the whole suite) and these
+// tests read its findings: the main window playing a tone has the layout's
+// size; with xdotool, Ctrl+S shows the Song List over it, and without its
+// engine the program shows its box and ends with an error after OK.
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "TestSupport.h"
 
-TEST(Screenshot, RealProgramPlaysWithAMainWindowOfTheLayoutsSize)
+namespace
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
-    const QString bin = testsupport::binDir();
-    if (!QFileInfo::exists(QDir(bin).filePath(QStringLiteral("lirandel"))))
-        GTEST_SKIP() << "the program is not built in " << bin.toStdString();
-    QTemporaryDir out;
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LIRANDEL_BIN"), bin);
-    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X platform, not the tests' offscreen one
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral(LIRANDEL_SOURCE_DIR "/scripts/screenshot"), {out.path()});
-    ASSERT_TRUE(run.waitForFinished(120000));
-    const QString log = QString::fromLocal8Bit(run.readAll());
-    EXPECT_EQ(run.exitCode(), 0) << log.toStdString();
+
+class Screenshot : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) {
+            skipped = "xvfb-run is not installed";
+            return;
+        }
+        const QString bin = testsupport::binDir();
+        if (!QFileInfo::exists(QDir(bin).filePath(QStringLiteral("lirandel")))) {
+            skipped = "the program is not built in " + bin.toStdString();
+            return;
+        }
+        haveXdotool = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+        out = std::make_unique<QTemporaryDir>();
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LIRANDEL_BIN"), bin);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X platform, not the tests' offscreen one
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral(LIRANDEL_SOURCE_DIR "/scripts/screenshot"), {out->path()});
+        finished = run.waitForFinished(180000);
+        exitCode = run.exitCode();
+        log = QString::fromLocal8Bit(run.readAll());
+    }
+    static void TearDownTestSuite() { out.reset(); }
+
+    void SetUp() override
+    {
+        if (!skipped.empty())
+            GTEST_SKIP() << skipped;
+        ASSERT_TRUE(finished) << log.toStdString();
+    }
+    static QImage shot(const char *name) { return QImage(out->filePath(QString::fromLatin1(name))); }
+
+    static inline std::string skipped;
+    static inline bool haveXdotool = false;
+    static inline std::unique_ptr<QTemporaryDir> out;
+    static inline bool finished = false;
+    static inline int exitCode = -1;
+    static inline QString log;
+};
+
+TEST_F(Screenshot, RealProgramPlaysWithAMainWindowOfTheLayoutsSize)
+{
+    EXPECT_EQ(exitCode, 0) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("face 426x180"))) << log.toStdString();
-    EXPECT_GT(QFileInfo(out.filePath(QStringLiteral("face.png"))).size(), 0);
+    EXPECT_EQ(shot("face.png").size(), QSize(426, 180));
 }
+
+TEST_F(Screenshot, CtrlSShowsTheSongListOverTheMainWindow)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("song list 305x386"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("over the main window"))) << log.toStdString();
+    EXPECT_EQ(shot("songlist.png").size(), QSize(1024, 768));
+}
+
+TEST_F(Screenshot, WithoutItsEngineTheProgramShowsItsBoxAndEndsWithAnErrorAfterOk)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("engine missing: box shown, exit code 1 after OK")))
+        << log.toStdString();
+    EXPECT_FALSE(shot("engine-missing.png").isNull());
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // Track sequencing against the real engine on the unpaced null output: the
 // end-of-track decision row by row, the three commands and the play modes.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -393,6 +394,30 @@ TEST_F(Sequencing, NothingIsDecidedBehindAnOpenBox)
         int pos = 0;
         EXPECT_EQ(engine->getState(&pos), 0) << r.what;
     }
+}
+
+TEST_F(Sequencing, AFailedReopenHoldsTrackPlayWhileItsBoxIsOpen)
+{
+    // The re-open menu calls OpenTrack itself, outside any sequencing command.
+    mode(Options::TrackPlay);
+    options.setOn(Options::ListMode01, true);
+    options.setOn(Options::ListMode02, false);
+    playing(0);
+    ASSERT_TRUE(QFile::remove(track(0)));
+    prompts.boxes.clear();
+    prompts.whileOpen = [&] {
+        for (int i = 0; i < 5; ++i) {
+            QThread::msleep(20);
+            player->monitor().tick();
+        }
+    };
+    player->mFileReOpen();
+    prompts.whileOpen = nullptr;
+    EXPECT_EQ(prompts.titles(), QStringList{"オープンエラー"});
+    EXPECT_EQ(songs->selectedIndex(), 0) << "nothing was opened behind the box";
+    EXPECT_EQ(state().CurrentTrackPath, "");
+    int pos = 0;
+    EXPECT_EQ(engine->getState(&pos), 0);
 }
 
 TEST_F(Sequencing, WithoutRandomFileNoMissingFilesAreNotProbed)

@@ -1,0 +1,124 @@
+// The Qt dialogs behind the logic's prompts, driven as a person would answer
+// them: a dialog without a folder of its own starts where the last file or
+// folder was chosen, and a message box keeps each of its lines on one line.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "ui/QtPrompts.h"
+
+namespace
+{
+
+// Runs `answer` on the modal dialog of type T once it is shown.
+template <typename T> void whenShown(std::function<void(T *)> answer)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start(10);
+}
+
+common::FileDialog openDialog(const QString &folder = {})
+{
+    common::FileDialog d;
+    d.title = QStringLiteral("開く");
+    d.filters = {QStringLiteral("waveサウンド形式(*.wav) (*.wav)")};
+    d.folder = folder;
+    return d;
+}
+
+class Prompts : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(first.path()).mkdir(QStringLiteral("Albums")));
+        QFile f(first.filePath(QStringLiteral("a.wav")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // Opens the dialog asked for and notes the folder it shows, then cancels it.
+    QString shownFolder(const common::FileDialog &d)
+    {
+        QString shown;
+        whenShown<QFileDialog>([&shown](QFileDialog *dialog) {
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        EXPECT_TRUE(prompts.openFile(d).isEmpty());
+        return shown;
+    }
+
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ui::QtPrompts prompts;
+};
+
+TEST_F(Prompts, OpenDialogStartsWhereTheLastFileWasChosen)
+{
+    const QString a = first.filePath(QStringLiteral("a.wav"));
+    whenShown<QFileDialog>([&a](QFileDialog *dialog) {
+        dialog->selectFile(a);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, as its button does
+    });
+    ASSERT_EQ(prompts.openFile(openDialog(first.path())), a);
+
+    EXPECT_EQ(shownFolder(openDialog()), QDir(first.path()).absolutePath());
+    // A folder the logic names wins, and a cancel forgets nothing.
+    EXPECT_EQ(shownFolder(openDialog(second.path())), QDir(second.path()).absolutePath());
+    EXPECT_EQ(shownFolder(openDialog()), QDir(first.path()).absolutePath());
+}
+
+TEST_F(Prompts, ChosenFolderIsWhereTheNextDialogStarts)
+{
+    const QString albums = first.filePath(QStringLiteral("Albums"));
+    whenShown<QFileDialog>([&albums](QFileDialog *dialog) {
+        dialog->setDirectory(albums);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, as its button does
+    });
+    ASSERT_EQ(QDir(prompts.chooseFolder(QStringLiteral("フォルダ"), first.path())).absolutePath(),
+              QDir(albums).absolutePath());
+    EXPECT_EQ(shownFolder(openDialog()), QDir(albums).absolutePath());
+}
+
+TEST_F(Prompts, MessageBoxKeepsEachLineWhole)
+{
+    const common::MessageBox box{
+        QStringLiteral("注意"),
+        {QStringLiteral("WAVEボリュームを最大値まで上げます。宜しいですか？"), QString(),
+         QStringLiteral("急に音が大きくなりますので注意してください。"),
+         QStringLiteral("不安な方は「いいえ」を選択しボリュームコントロールから手動で行ってください。")},
+        common::MessageBox::Icon::Warning,
+        common::MessageBox::Buttons::YesNo};
+    int labelWidth = 0;
+    int longest = 0;
+    QString title;
+    whenShown<QMessageBox>([&](QMessageBox *mb) {
+        title = mb->windowTitle();
+        const auto *label = mb->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            labelWidth = label->width();
+            longest = label->fontMetrics().horizontalAdvance(box.lines.last());
+        }
+        mb->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(prompts.message(box), common::Answer::Yes);
+    EXPECT_EQ(title, QStringLiteral("注意"));
+    ASSERT_GT(longest, 0);
+    EXPECT_GE(labelWidth, longest);
+}
+
+} // namespace
