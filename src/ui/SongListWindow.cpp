@@ -171,6 +171,13 @@ void SongListWindow::fillViews()
 
 void SongListWindow::fillEntries()
 {
+    // A hidden window fills its list when it is next shown: a long list then
+    // costs nothing at start-up or while the main window walks it.
+    if (!isVisible()) {
+        entriesStale = true;
+        return;
+    }
+    entriesStale = false;
     const QSignalBlocker block(list);
     list->setUpdatesEnabled(false);
     list->clear();
@@ -181,6 +188,8 @@ void SongListWindow::fillEntries()
 
 void SongListWindow::showSelection(int index)
 {
+    if (entriesStale)
+        return;
     const QSignalBlocker block(list);
     list->setCurrentRow(index);
     if (index < 0)
@@ -216,6 +225,13 @@ void SongListWindow::search()
 {
     songs.titleSearch().search(combo2->currentText(),
                                option1->isChecked() ? TitleSearch::Match::Prefix : TitleSearch::Match::Whole);
+}
+
+void SongListWindow::showEvent(QShowEvent *event)
+{
+    if (entriesStale)
+        fillEntries();
+    QDialog::showEvent(event);
 }
 
 void SongListWindow::closeEvent(QCloseEvent *event)

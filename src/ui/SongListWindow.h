@@ -39,8 +39,10 @@ class SongListWindow : public QDialog
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
   private:
+    bool entriesStale = false; // the list holds older entries than the song list
     QPushButton *button(const char *name, const QString &caption, int l, int t, int w, int h);
     void fillViews();
     void fillEntries();

@@ -223,6 +223,7 @@ TEST_F(Binding, DroppingTwoFilesOnTheListAddsThem)
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
     ASSERT_TRUE(mime.hasFormat(QStringLiteral("text/uri-list")));
+    w.form2.showModal(); // files are dropped on the window the user sees
     ui::DropList *list = w.form2.list1();
     const QPoint at = list->viewport()->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -236,6 +237,25 @@ TEST_F(Binding, DroppingTwoFilesOnTheListAddsThem)
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("First Song"));
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("Second"));
+}
+
+TEST_F(Binding, ChangesMadeWhileTheSongListIsHiddenShowWhenItOpens)
+{
+    // The main window's automatic addition and sequencing change the list
+    // while its window is hidden; the window fills its list when shown.
+    w.songs.dropFiles({tone});
+    w.songs.dropFiles({tone});
+    w.songs.SelectEntry(1);
+    ASSERT_FALSE(w.form2.isVisible());
+    w.form2.showModal();
+    ui::DropList *list = w.form2.list1();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentRow(), 1);
+    w.songs.mainScreen();
+    w.prompts.answers.enqueue(common::Answer::Yes); // the clear asks first
+    w.songs.clearAll();
+    w.form2.showModal();
+    EXPECT_EQ(list->count(), 0);
 }
 
 TEST_F(Binding, DoubleClickOnThePathStripOpensTheFolderOnce)
