@@ -2,6 +2,8 @@
 // This is the one place that knows every concrete class.
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "common/Engine.h"
 #include "player/Player.h"
@@ -29,6 +31,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lirandel"));
     QApplication::setFont(ui::WindowFont::standard());
+    // The windows speak Japanese; so do Qt's own dialogs and buttons where the
+    // system has Qt's translations.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     // The program folder holds the engine and every data file.
     const QString dir = QCoreApplication::applicationDirPath();
 
