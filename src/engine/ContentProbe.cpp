@@ -1,5 +1,6 @@
 #include "ContentProbe.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,6 +37,19 @@ uint32_t le32(const unsigned char *p)
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// Free format: the frame size is not in the header, so it is the distance to
+// the next header of the same stream (padding aside). 0 when none follows.
+int freeFormatSlot(const std::vector<unsigned char> &buf, size_t at, const MpegHeader &h)
+{
+    constexpr size_t kLongestFreeFrame = 8192;
+    for (size_t p = at + 16; p + 4 <= buf.size() && p < at + kLongestFreeFrame; ++p) {
+        // Same sync, version, layer and protection; bit rate index 0, same rate.
+        if (buf[p] == 0xFF && buf[p + 1] == buf[at + 1] && (buf[p + 2] & 0xFC) == (buf[at + 2] & 0xFC))
+            return static_cast<int>(p - at) - h.paddingBytes;
+    }
+    return 0;
+}
+
 // The offset of the first frame in [from, limit) that starts a chain of valid
 // frames of one stream, or -1. A chain may also end exactly at the region's end
 // (a very short file) or at a trailing tag.
@@ -52,24 +66,98 @@ int64_t findFrameChain(FILE *f, int64_t from, int64_t regionEnd)
         MpegHeader first;
         if (!MpegHeader::parse(&buf[at - from], &first))
             continue;
-        int64_t pos = at + first.frameBytes;
+        const int slot = first.freeFormat ? freeFormatSlot(buf, static_cast<size_t>(at - from), first) : 0;
+        if (first.freeFormat && slot <= 0)
+            continue;
+        const auto frameBytes = [slot](const MpegHeader &h) {
+            return h.freeFormat ? slot + h.paddingBytes : h.frameBytes;
+        };
+        int64_t pos = at + frameBytes(first);
         int count = 1;
         bool ok = true;
         while (count < kChainFrames) {
             if (pos == regionEnd || (pos + 3 <= bufEnd && std::memcmp(&buf[pos - from], "TAG", 3) == 0))
                 break; // the stream ends here
             MpegHeader next;
-            if (pos + 4 > bufEnd || !MpegHeader::parse(&buf[pos - from], &next) || !next.sameStream(first)) {
+            if (pos + 4 > bufEnd || !MpegHeader::parse(&buf[pos - from], &next) || !next.sameStream(first) ||
+                next.freeFormat != first.freeFormat) {
                 ok = false;
                 break;
             }
-            pos += next.frameBytes;
+            pos += frameBytes(next);
             ++count;
         }
         if (ok && pos <= regionEnd)
             return at;
     }
     return -1;
+}
+
+// True when a RIFF chunk header (an id of four printable characters and a size
+// within the file) stands at offset.
+bool chunkFollows(FILE *f, int64_t offset, int64_t fileSize)
+{
+    const std::vector<unsigned char> c = readAt(f, offset, 8);
+    return c.size() == 8 &&
+           std::all_of(c.begin(), c.begin() + 4, [](unsigned char b) { return b >= 0x20 && b < 0x7F; }) &&
+           offset + 8 + static_cast<int64_t>(le32(&c[4])) <= fileSize;
+}
+
+uint64_t syncSafe(const unsigned char *p)
+{
+    return (static_cast<uint64_t>(p[0] & 0x7F) << 21) | ((p[1] & 0x7F) << 14) | ((p[2] & 0x7F) << 7) |
+           (p[3] & 0x7F);
+}
+
+// Where the audio ends when tags follow it: ID3v1, APEv2 (with or without its
+// header), Lyrics3 v2 and an appended ID3v2 tag, in any order. Left in the
+// decoder's range they are tried as frames: a large picture in an APE tag is
+// heard as noise and counted into the bit rate.
+int64_t audioEnd(FILE *f, int64_t from, int64_t end)
+{
+    for (int round = 0; round < 8; ++round) {
+        const int64_t room = end - from;
+        if (room >= 128) {
+            const std::vector<unsigned char> t = readAt(f, end - 128, 3);
+            if (t.size() == 3 && std::memcmp(t.data(), "TAG", 3) == 0) {
+                end -= 128;
+                continue;
+            }
+        }
+        if (room >= 32) {
+            const std::vector<unsigned char> t = readAt(f, end - 32, 32);
+            if (t.size() == 32 && std::memcmp(t.data(), "APETAGEX", 8) == 0) {
+                const int64_t size = le32(&t[12]) + ((le32(&t[20]) & 0x80000000u) ? 32 : 0);
+                if (size >= 32 && size <= room) {
+                    end -= size;
+                    continue;
+                }
+            }
+        }
+        if (room >= 15) {
+            const std::vector<unsigned char> t = readAt(f, end - 15, 15);
+            if (t.size() == 15 && std::memcmp(&t[6], "LYRICS200", 9) == 0 &&
+                std::all_of(t.begin(), t.begin() + 6, [](unsigned char c) { return c >= '0' && c <= '9'; })) {
+                const int64_t size = std::stoll(std::string(t.begin(), t.begin() + 6)) + 15;
+                if (size <= room) {
+                    end -= size;
+                    continue;
+                }
+            }
+        }
+        if (room >= 20) {
+            const std::vector<unsigned char> t = readAt(f, end - 10, 10);
+            if (t.size() == 10 && std::memcmp(t.data(), "3DI", 3) == 0) {
+                const int64_t size = static_cast<int64_t>(syncSafe(&t[6])) + 20;
+                if (size <= room) {
+                    end -= size;
+                    continue;
+                }
+            }
+        }
+        break;
+    }
+    return end;
 }
 
 } // namespace
@@ -90,7 +178,7 @@ bool MpegHeader::parse(const unsigned char *b, MpegHeader *out)
     const int layerBits = (b[1] >> 1) & 3;
     const int bitRateIndex = b[2] >> 4;
     const int rateIndex = (b[2] >> 2) & 3;
-    if (versionBits == 1 || layerBits == 0 || bitRateIndex == 0 || bitRateIndex == 15 || rateIndex == 3)
+    if (versionBits == 1 || layerBits == 0 || bitRateIndex == 15 || rateIndex == 3)
         return false;
     MpegHeader h;
     h.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
@@ -100,6 +188,12 @@ bool MpegHeader::parse(const unsigned char *b, MpegHeader *out)
     const int table = h.version == 1 ? h.layer - 1 : (h.layer == 1 ? 3 : 4);
     h.bitRateKbps = kBitRates[table][bitRateIndex];
     const int padding = (b[2] >> 1) & 1;
+    h.paddingBytes = h.layer == 1 ? 4 * padding : padding;
+    h.freeFormat = bitRateIndex == 0;
+    if (h.freeFormat) {
+        *out = h;
+        return true;
+    }
     const int bps = h.bitRateKbps * 1000;
     if (h.layer == 1)
         h.frameBytes = (12 * bps / h.sampleRate + padding) * 4;
@@ -148,6 +242,11 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
                 formatTag = c[8] | (c[9] << 8);
             if (std::memcmp(c.data(), "data", 4) == 0) {
                 dataStart = at + 8;
+                // A recording that was never closed says 0; an empty data chunk
+                // with more chunks behind it says 0 too, and is left as it is.
+                if (size == 0 && dataStart < result.fileSize &&
+                    !chunkFollows(f.get(), dataStart, result.fileSize))
+                    result.unsizedDataAt = at + 4;
                 dataEnd =
                     (size == 0 || dataStart + size > result.fileSize) ? result.fileSize : dataStart + size;
                 break;
@@ -172,23 +271,29 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
         return result;
     }
 
+    // Behind the ID3v2 tags at the start (some taggers leave more than one). A
+    // tag claiming more bytes than the file has is not believed: the audio is
+    // looked for right behind its header instead.
     int64_t from = 0;
-    if (head.size() >= 10 && std::memcmp(head.data(), "ID3", 3) == 0) {
-        const int64_t tagSize =
-            ((head[6] & 0x7F) << 21) | ((head[7] & 0x7F) << 14) | ((head[8] & 0x7F) << 7) | (head[9] & 0x7F);
-        const int64_t footer = (head[5] & 0x10) ? 10 : 0;
-        const int64_t end = 10 + tagSize + footer;
-        // A tag claiming more bytes than the file has is not believed: the audio
-        // is looked for right behind its header instead.
-        from = end <= result.fileSize ? end : 10;
+    for (int tags = 0; tags < 16; ++tags) {
+        const std::vector<unsigned char> tag = readAt(f.get(), from, 10);
+        if (tag.size() < 10 || std::memcmp(tag.data(), "ID3", 3) != 0)
+            break;
+        const int64_t end = from + 10 + static_cast<int64_t>(syncSafe(&tag[6])) + ((tag[5] & 0x10) ? 10 : 0);
+        if (end > result.fileSize) {
+            from += 10;
+            break;
+        }
+        from = end;
     }
-    int64_t first = findFrameChain(f.get(), from, result.fileSize);
-    if (first < 0 && from > 0)
-        first = findFrameChain(f.get(), 10, result.fileSize);
+    const int64_t audioStop = audioEnd(f.get(), from, result.fileSize);
+    int64_t first = findFrameChain(f.get(), from, audioStop);
+    if (first < 0 && from > 10)
+        first = findFrameChain(f.get(), 10, audioStop);
     if (first >= 0) {
         result.kind = Kind::Mpeg;
         result.start = first;
-        result.end = result.fileSize;
+        result.end = audioStop;
         return result;
     }
     // Other containers libsndfile reads, known by their own magic. Anything

@@ -12,10 +12,14 @@ namespace engine
 struct ContentProbe {
     enum class Kind { Unknown, Wave, Mpeg };
     Kind kind = Kind::Unknown;
-    // For Mpeg: the bytes [start, end) to hand to the MPEG decoder.
+    // For Mpeg: the bytes [start, end) to hand to the MPEG decoder: behind any
+    // ID3v2 tags and junk, before any APEv2, Lyrics3 and ID3v1 tags at the end.
     int64_t start = 0;
     int64_t end = 0;
     int64_t fileSize = 0;
+    // For Wave: where the data chunk's size field stands when it says 0 while
+    // sound follows (a recording that was never closed), else -1.
+    int64_t unsizedDataAt = -1;
 
     // Any thread. Unknown with *error set when the file cannot be read or holds
     // nothing this engine decodes.
@@ -27,10 +31,12 @@ struct MpegHeader {
     int version = 0; // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
     int layer = 0;   // 1..3
     int sampleRate = 0;
-    int bitRateKbps = 0;
-    int frameBytes = 0;
+    int bitRateKbps = 0; // 0 for free format
+    int frameBytes = 0;  // 0 for free format: the size is not in the header
+    int paddingBytes = 0;
+    bool freeFormat = false;
 
-    // False for anything that is not a complete, valid, fixed-bit-rate header.
+    // False for anything that is not a complete, valid frame header.
     static bool parse(const unsigned char *b, MpegHeader *out);
     bool sameStream(const MpegHeader &o) const
     {

@@ -8,10 +8,13 @@ namespace engine
 
 namespace
 {
-constexpr long kGlideFrames = 64;    // the gains move once per this many frames
-constexpr double kGlideStepDb = 1.5; // ... by at most this much: 24 dB in ~25 ms at 44.1 kHz
-constexpr double kQ = 1.41;          // one octave wide, so neighbouring bands meet near -3 dB of their gain
-constexpr double kCeiling = 0.989;   // -0.1 dBFS
+// The gains move once per kGlideFrames frames by at most kGlideStepDb: 24 dB
+// in ~45 ms at 44.1 kHz. Each move is a small step in the sound's level, so
+// the steps must stay small (1.5 dB steps are heard as a zipper).
+constexpr long kGlideFrames = 8;
+constexpr double kGlideStepDb = 0.1;
+constexpr double kQ = 1.41;        // one octave wide, so neighbouring bands meet near -3 dB of their gain
+constexpr double kCeiling = 0.989; // -0.1 dBFS
 constexpr double kReleaseSeconds = 0.15;
 } // namespace
 
@@ -26,8 +29,12 @@ void Equalizer::configure(int sampleRate, int channels)
     channels_ = channels;
     state_.assign(static_cast<size_t>(kBands) * channels * 2, 0.0);
     limiterRelease_ = 1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRate));
-    for (int b = 0; b < kBands; ++b)
+    for (int b = 0; b < kBands; ++b) {
+        const double w = 2.0 * M_PI * kCentresHz[b] / sampleRate;
+        sinW_[b] = std::sin(w);
+        cosW_[b] = std::cos(w);
         updateCoefficients(b);
+    }
 }
 
 void Equalizer::setBands(const std::array<int, kBands> &values)
@@ -55,9 +62,8 @@ void Equalizer::updateCoefficients(int band)
         return;
     }
     const double a = std::pow(10.0, currentDb_[band] / 40.0);
-    const double w = 2.0 * M_PI * f / rate_;
-    const double alpha = std::sin(w) / (2.0 * kQ);
-    const double cosw = std::cos(w);
+    const double alpha = sinW_[band] / (2.0 * kQ);
+    const double cosw = cosW_[band];
     const double a0 = 1.0 + alpha / a;
     c.b0 = (1.0 + alpha * a) / a0;
     c.b1 = -2.0 * cosw / a0;
@@ -68,7 +74,6 @@ void Equalizer::updateCoefficients(int band)
 
 void Equalizer::step()
 {
-    bool moving = false;
     for (int b = 0; b < kBands; ++b) {
         if (currentDb_[b] == targetDb_[b])
             continue;
@@ -78,20 +83,22 @@ void Equalizer::step()
         if (currentDb_[b] == 0.0) // back at flat: no memory left to carry
             std::fill_n(state_.begin() + static_cast<long>(b) * channels_ * 2, channels_ * 2, 0.0);
         updateCoefficients(b);
-        moving = true;
     }
-    if (!moving && std::all_of(currentDb_.begin(), currentDb_.end(), [](double g) { return g == 0.0; }) &&
-        limiterGain_ >= 1.0)
-        flat_ = true;
 }
 
 void Equalizer::process(float *interleaved, long frames)
 {
     for (long done = 0; done < frames && !flat_;) {
-        const long n = std::min(kGlideFrames, frames - done);
-        step();
-        if (flat_)
+        const bool gliding = currentDb_ != targetDb_;
+        if (gliding) {
+            step();
+        } else if (limiterGain_ >= 1.0 &&
+                   std::all_of(currentDb_.begin(), currentDb_.end(), [](double g) { return g == 0.0; })) {
+            flat_ = true;
             break;
+        }
+        // Settled gains filter the rest of the block in one go.
+        const long n = gliding ? std::min(kGlideFrames, frames - done) : frames - done;
         filter(interleaved + done * channels_, n);
         limit(interleaved + done * channels_, n);
         done += n;

@@ -1,8 +1,8 @@
 #pragma once
 // Ten peaking biquads at the ISO octave centres 31 Hz .. 16 kHz; band value v
 // (-128..128) gives v/128 x 12 dB. With every band at 0 the stage is skipped
-// and the sound passes bit for bit. Band changes glide over ~25 ms so a change
-// never clicks. A peak limiter behind the filters keeps boosted sound within
+// and the sound passes bit for bit. Band changes glide in small steps (24 dB in
+// ~45 ms) so a change never clicks. A peak limiter behind the filters keeps boosted sound within
 // full scale; it does nothing while the sound stays below its ceiling.
 #include <array>
 #include <vector>
@@ -42,6 +42,7 @@ class Equalizer
     std::array<double, kBands> targetDb_{};
     std::array<Biquad, kBands> coef_{};
     std::array<bool, kBands> active_{};
+    std::array<double, kBands> sinW_{}, cosW_{}; // of each centre at this rate
     // Transposed direct form II state: [band][channel][2].
     std::vector<double> state_;
     double limiterGain_ = 1.0;

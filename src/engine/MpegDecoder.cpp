@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -47,6 +48,30 @@ off_t windowSeek(void *handle, off_t offset, int whence)
         return -1;
     w->pos = target;
     return static_cast<off_t>(target);
+}
+
+// The bit rate shown for the stream: the nominal rate of the first frame where
+// the frames' bytes over their duration match it (a constant stream), else the
+// stream's bytes over the track's length, so a VBR stream without a VBR header
+// (mpg123 calls it CBR then) still shows the average it holds.
+int averageBitRate(mpg123_handle *mh, const mpg123_frameinfo &first, int64_t streamBytes, long rate,
+                   double seconds)
+{
+    int64_t audioBytes = streamBytes;
+    long delay = -1;
+    // The Xing/Info frame (there when mpg123 found the encoder's delay in it)
+    // holds no sound.
+    if (mpg123_getstate(mh, MPG123_ENC_DELAY, &delay, nullptr) == MPG123_OK && delay >= 0)
+        audioBytes -= first.framesize + 4;
+    const double frameSeconds = static_cast<double>(mpg123_framelength(mh)) * mpg123_spf(mh) / rate;
+    if (seconds <= 0 || frameSeconds <= 0 || audioBytes <= 0)
+        return first.bitrate;
+    const double perFrameTime = audioBytes * 8.0 / frameSeconds / 1000.0;
+    // A free-format header carries no rate: its frames' own rate stands for it.
+    const int nominal = first.bitrate > 0 ? first.bitrate : static_cast<int>(perFrameTime + 0.5);
+    if (std::abs(perFrameTime - nominal) <= 0.02 * nominal)
+        return nominal;
+    return static_cast<int>(audioBytes * 8.0 / seconds / 1000.0 + 0.5);
 }
 
 void initLibrary()
@@ -120,12 +145,7 @@ std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t 
     d->info_.channels = channels;
     d->info_.sampleRate = static_cast<int>(rate);
     d->info_.totalFrames = length;
-    if (first.vbr == MPG123_CBR && first.bitrate > 0) {
-        d->info_.bitRateKbps = first.bitrate;
-    } else {
-        const double seconds = static_cast<double>(length) / rate;
-        d->info_.bitRateKbps = static_cast<int>((end - start) * 8 / seconds / 1000.0 + 0.5);
-    }
+    d->info_.bitRateKbps = averageBitRate(mh, first, end - start, rate, static_cast<double>(length) / rate);
     return d;
 }
 

@@ -2,11 +2,14 @@
 // WAV in every form libsndfile reads (8/16/24/32-bit PCM, float, the
 // compressed forms) and the other containers it knows by their content.
 // More than two channels are cut to the first two (front left and right).
+#include <cstdio>
 #include <vector>
 
 #include "Decoder.h"
 
 struct sf_private_tag;
+struct SF_VIRTUAL_IO;
+struct SF_INFO;
 
 namespace engine
 {
@@ -14,8 +17,11 @@ namespace engine
 class PcmDecoder : public Decoder
 {
   public:
-    // Null with *error set when libsndfile cannot read the file. Any thread.
-    static std::unique_ptr<PcmDecoder> open(const std::string &path, int64_t fileSize, std::string *error);
+    // Null with *error set when libsndfile cannot read the file. unsizedDataAt:
+    // where a data chunk's size field says 0 although sound follows (-1: none);
+    // such a file is read as if the field held the bytes to the end. Any thread.
+    static std::unique_ptr<PcmDecoder> open(const std::string &path, int64_t fileSize, int64_t unsizedDataAt,
+                                            std::string *error);
     ~PcmDecoder() override;
 
     const StreamInfo &info() const override { return info_; }
@@ -24,11 +30,30 @@ class PcmDecoder : public Decoder
 
   private:
     PcmDecoder() = default;
+    static ::SF_VIRTUAL_IO &virtualIo();
+    // (Re)opens the file at its start. Render thread after open.
+    bool openFile(::SF_INFO *sf);
+    long readFrames(float *interleaved, long maxFrames);
 
+    // A WAV whose data size is 0 is read through libsndfile's virtual I/O with
+    // that size (and the RIFF size) as the file's real length gives them.
+    struct Patched {
+        FILE *file = nullptr;
+        int64_t size = 0;
+        int64_t pos = 0;
+        int64_t riffSizeAt = 4;
+        int64_t dataSizeAt = -1;
+        unsigned char riffSize[4] = {};
+        unsigned char dataSize[4] = {};
+    };
+    Patched patched_;
+    std::string path_;
     sf_private_tag *file_ = nullptr;
+    bool seekable_ = true;
+    int64_t position_ = 0; // frames read since the start, for formats libsndfile cannot seek
     int fileChannels_ = 0;
     StreamInfo info_;
-    std::vector<float> wide_; // holds frames of more than two channels before the cut
+    std::vector<float> wide_; // frames of more than two channels before the cut; frames skipped by a seek
 };
 
 } // namespace engine

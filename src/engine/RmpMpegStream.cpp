@@ -28,7 +28,7 @@ std::optional<Header> parseHeader(const unsigned char *p)
     const int layerBits = (p[1] >> 1) & 3;
     const int bitrateIndex = p[2] >> 4;
     const int rateIndex = (p[2] >> 2) & 3;
-    if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+    if (versionBits == 1 || layerBits == 0 || bitrateIndex == 15 || rateIndex == 3)
         return std::nullopt;
     static const int kBitrates[2][3][15] = {
         {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
@@ -44,6 +44,8 @@ std::optional<Header> parseHeader(const unsigned char *p)
     const int kbps = kBitrates[h.version == 1 ? 0 : 1][h.layer - 1][bitrateIndex];
     h.sampleRate = kRates[rateIndex] / (h.version == 1 ? 1 : h.version == 2 ? 2 : 4);
     const int padding = (p[2] >> 1) & 1;
+    if (bitrateIndex == 0)
+        return h; // free format: the length is not in the header (0)
     if (h.layer == 1)
         h.length = static_cast<size_t>((12 * kbps * 1000 / h.sampleRate + padding) * 4);
     else if (h.layer == 3 && h.version != 1)
@@ -74,7 +76,15 @@ long RmpMpegStream::firstFrame(const unsigned char *bytes, size_t size)
         const auto h = parseHeader(bytes + p);
         if (!h)
             continue;
-        const size_t next = p + h->length;
+        size_t length = h->length;
+        // Free format: the frame runs to the next header of the same stream.
+        for (size_t q = p + 16; length == 0 && q + 4 <= size && q < p + kLongestFrame * 2; ++q)
+            if (bytes[q] == 0xFF && bytes[q + 1] == bytes[p + 1] &&
+                (bytes[q + 2] & 0xFC) == (bytes[p + 2] & 0xFC))
+                length = q - p;
+        if (length == 0)
+            continue;
+        const size_t next = p + length;
         if (next == size)
             return static_cast<long>(p); // a stream of one frame
         if (next + 4 > size)

@@ -1,5 +1,6 @@
 #include "TagIO.h"
 
+#include <taglib/apetag.h>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
@@ -12,10 +13,13 @@
 #include <sndfile.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
+#include "ContentProbe.h"
 #include "ConvertersTempFile.h"
+#include "Id3v2ExtendedTag.h"
 #include "RiffFile.h"
 #include "RmpMpegStream.h"
 #include "RmpTags.h"
@@ -146,15 +150,40 @@ void applyId3v2(TagLib::ID3v2::Tag *tag, const TagFields &f)
     }
 }
 
+// Whether a tag stands where TagLib reads MPEG tags: ID3v2 at the start,
+// ID3v1 or APEv2 at the end. Without one TagLib looks for an ID3v2 tag up to
+// the first frame it accepts, and it accepts no free-format frame: an untagged
+// free-format hour is read through to its end before "no tag".
+bool mayHoldTag(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<int64_t>(in.tellg());
+    const auto at = [&](int64_t offset, const char *magic, size_t n) {
+        char buf[8] = {};
+        if (offset < 0 || offset + static_cast<int64_t>(n) > size)
+            return false;
+        in.seekg(offset);
+        return in.read(buf, static_cast<std::streamsize>(n)) && std::memcmp(buf, magic, n) == 0;
+    };
+    return at(0, "ID3", 3) || at(size - 128, "TAG", 3) || at(size - 32, "APETAGEX", 8) ||
+           at(size - 160, "APETAGEX", 8);
+}
+
 std::optional<TagFields> readMpeg(const std::string &path, std::string *error)
 {
     if (!RmpMpegStream::id3v2End(path, error))
         return std::nullopt;
+    if (!mayHoldTag(path)) {
+        *error = "The file has no tag.";
+        return std::nullopt;
+    }
     TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isValid()) {
         *error = "The file cannot be read.";
         return std::nullopt;
     }
+    if (const auto extended = Id3v2ExtendedTag::read(path); extended && !extended->isEmpty())
+        return fromTag(*extended);
     if (file.hasID3v2Tag() && !file.ID3v2Tag()->isEmpty())
         return fromTag(*file.ID3v2Tag());
     if (file.hasID3v1Tag() && !file.ID3v1Tag()->isEmpty()) {
@@ -163,6 +192,9 @@ std::optional<TagFields> readMpeg(const std::string &path, std::string *error)
         f.genreNumber = TagIO::genreName(static_cast<int>(number)).empty() ? -1 : static_cast<int>(number);
         return f;
     }
+    // Last, an APEv2 tag (left by some taggers in place of ID3).
+    if (file.hasAPETag() && !file.APETag()->isEmpty())
+        return fromTag(*file.APETag());
     *error = "The file has no tag.";
     return std::nullopt;
 }
@@ -180,6 +212,32 @@ std::optional<TagFields> readWav(const std::string &path, std::string *error)
         return fromTag(*file.InfoTag());
     *error = "The file has no tag.";
     return std::nullopt;
+}
+
+// A WAV recorded as a stream (or never closed) says 0 for its data size, and
+// TagLib would put the tag chunks between that empty data chunk and the sound,
+// which then belongs to no chunk: the copy gets the sizes its bytes give first.
+bool sizeStreamedData(const std::string &path, std::string *error)
+{
+    std::string ignored;
+    const ContentProbe probe = ContentProbe::probe(path, &ignored);
+    if (probe.unsizedDataAt < 0)
+        return true;
+    const auto le32 = [](int64_t v) {
+        const auto u = static_cast<uint32_t>(std::min<int64_t>(v, 0xFFFFFFFFll));
+        return std::string{static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+    };
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(4);
+    file << le32(probe.fileSize - 8);
+    file.seekp(probe.unsizedDataAt);
+    file << le32(probe.fileSize - (probe.unsizedDataAt + 4));
+    if (!file.flush()) {
+        *error = "Cannot copy the file.";
+        return false;
+    }
+    return true;
 }
 
 bool writeWav(const std::string &path, const TagFields &f, bool writeV2, std::string *error)
@@ -356,7 +414,7 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
             *error = "Cannot copy the file.";
         temp->closeFd();
         if (ok && kind == SoundFileKind::Wav)
-            ok = writeWav(temp->path(), f, writeV2, error);
+            ok = sizeStreamedData(temp->path(), error) && writeWav(temp->path(), f, writeV2, error);
         else if (ok)
             ok = writeMpegInPlace(temp->path(), f, writeV1, writeV2, error);
     }

@@ -27,8 +27,9 @@ enum class SoundFileKind { Unreadable, Mpeg, Wav, Rmp };
 class TagIO
 {
   public:
-    // Reads the file's tag: for MPEG the ID3v2 tag, else the ID3v1 tag; for WAV
-    // the ID3 chunk, else the INFO list; for RMP the INFO list, else its IID3.
+    // Reads the file's tag: for MPEG the ID3v2 tag, else the ID3v1 tag, else an
+    // APEv2 tag; for WAV the ID3 chunk, else the INFO list; for RMP the INFO
+    // list, else its IID3.
     // nullopt with *error set when there is no tag or the file cannot be read.
     // Any thread.
     static std::optional<TagFields> read(const std::string &path, std::string *error);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Equalizer.h"
 #include "PlaybackHelpers.h"
 
 namespace enginetest
@@ -133,6 +134,37 @@ TEST_F(EngineTest, FadesShapeTheStartAndTheEnd)
     EXPECT_LT(rms(out.channel(0, 0, 4410)), full * 0.05);          // first 0.1 s: nearly silent
     EXPECT_LT(rms(out.channel(0, 8 * 44100 - 4410)), full * 0.05); // last 0.1 s as well
     EXPECT_GT(rms(out.channel(0, 44100, 44100 + 4410)), full * 0.3);
+}
+
+// A band moved while the sound plays glides there; the glide's steps must stay
+// too small to hear: a staircase of 1.5 dB steps every 64 frames is a zipper.
+// A pure tone's samples follow x[n+1] + x[n-1] = 2cos(w) x[n]; what is left
+// over is the size of each step.
+TEST(DspEqualizer, MovingABandNeverStepsTheLevel)
+{
+    constexpr int kRate = 44100;
+    engine::Equalizer eq;
+    eq.configure(kRate, 1);
+    std::vector<float> sound = toneSamples(1000, 2.0, kRate, 1, 0.03);
+    const std::vector<std::pair<long, int>> moves = {{10000, 128}, {40000, -128}, {70000, 64}};
+    size_t next = 0;
+    for (long at = 0; at < static_cast<long>(sound.size()); at += 512) {
+        if (next < moves.size() && at >= moves[next].first) {
+            std::array<int, engine::Equalizer::kBands> bands{};
+            bands[5] = moves[next++].second; // 1 kHz
+            eq.setBands(bands);
+        }
+        eq.process(sound.data() + at, std::min<long>(512, static_cast<long>(sound.size()) - at));
+    }
+    // Each move took effect.
+    EXPECT_NEAR(db(rms({sound.begin() + 30000, sound.begin() + 39000}) / (0.03 / std::sqrt(2.0))), 12.0, 0.3);
+    EXPECT_NEAR(db(rms({sound.begin() + 60000, sound.begin() + 69000}) / (0.03 / std::sqrt(2.0))), -12.0,
+                0.3);
+    const double k = 2.0 - 2.0 * std::cos(2.0 * M_PI * 1000 / kRate);
+    double worst = 0;
+    for (size_t i = 1; i + 1 < sound.size(); ++i)
+        worst = std::max(worst, std::fabs(sound[i + 1] - 2.0 * sound[i] + sound[i - 1] + k * sound[i]));
+    EXPECT_LT(worst, 0.02 * peak(sound));
 }
 
 } // namespace

@@ -184,6 +184,76 @@ TEST_F(EngineTest, CallsFromAnotherThreadWhilePlayingAreSafe)
     display.join();
 }
 
+// Two control threads at once (the window and a tray or key handler): every
+// call returns, and the engine plays on afterwards.
+TEST_F(EngineTest, TransportFromTwoThreadsAtOnceNeverDeadlocks)
+{
+    ASSERT_TRUE(writeToneMp3(path("two.mp3"), 440, 6.0));
+    ASSERT_TRUE(writeToneWav(path("two.wav"), 440, 1.0));
+    vbmp3_setOutput("null");
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("two.mp3").c_str(), &info)));
+    vbmp3_play();
+    std::atomic<bool> done{false};
+    const auto hammer = [&](unsigned seed) {
+        unsigned n = seed;
+        while (!done.load()) {
+            n = n * 1103515245u + 12345u;
+            switch ((n >> 16) % 6) {
+            case 0:
+                vbmp3_pause();
+                break;
+            case 1:
+                vbmp3_restart();
+                break;
+            case 2:
+                vbmp3_seek(static_cast<int>((n >> 8) % 8));
+                break;
+            case 3:
+                vbmp3_stop();
+                break;
+            case 4:
+                vbmp3_play();
+                break;
+            default:
+                vbmp3_getState(nullptr);
+                break;
+            }
+            if ((n >> 12) % 4 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds((n >> 4) % 2000));
+        }
+    };
+    std::thread a(hammer, 1u), b(hammer, 2u);
+    std::this_thread::sleep_for(800ms);
+    done.store(true);
+    a.join();
+    b.join();
+    vbmp3_stop();
+    vbmp3_close();
+    vbmp3_setOutput("null-fast");
+    ASSERT_TRUE(ok(vbmp3_open(path("two.wav").c_str(), &info)));
+    vbmp3_play();
+    EXPECT_TRUE(waitForState(0, 10000));
+}
+
+// Without a sound device (as here) the default output falls back to a paced
+// null output; with one it plays. Either way the position moves in real time
+// and the track ends by itself. The file is silent, so a machine with speakers
+// hears nothing.
+TEST_F(EngineTest, DefaultOutputPlaysInRealTimeWithOrWithoutADevice)
+{
+    ASSERT_TRUE(writeWav(path("quiet.wav"), std::vector<float>(44100 * 3 / 2 * 2, 0.0f), 44100, 2));
+    ASSERT_TRUE(ok(vbmp3_setOutput("default")));
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("quiet.wav").c_str(), &info)));
+    vbmp3_play();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(vbmp3_getState(nullptr), 1);
+    EXPECT_GT(vbmp3_getPlaySamples(), 44100 / 5);
+    EXPECT_LT(vbmp3_getPlaySamples(), 44100 * 5 / 4);
+    EXPECT_TRUE(waitForState(0, 5000));
+}
+
 TEST_F(EngineTest, SettingsOutsideTheirRangeAreRefused)
 {
     EXPECT_FALSE(ok(vbmp3_setPitch(59)));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include <lame/lame.h>
 #include <sndfile.h>
@@ -45,16 +46,31 @@ bool writeWav(const std::string &path, const std::vector<float> &interleaved, in
         subtype = SF_FORMAT_FLOAT;
         break;
     }
+    return writeSndfile(path, interleaved, rate, channels, SF_FORMAT_WAV | subtype);
+}
+
+bool writeSndfile(const std::string &path, const std::vector<float> &interleaved, int rate, int channels,
+                  int format)
+{
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | subtype;
+    info.format = format;
     SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f)
         return false;
     const sf_count_t frames = static_cast<sf_count_t>(interleaved.size() / channels);
     const bool ok = sf_writef_float(f, interleaved.data(), frames) == frames;
     return sf_close(f) == 0 && ok;
+}
+
+std::string randomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char &c : s)
+        c = static_cast<char>(rng() & 0xFF);
+    return s;
 }
 
 bool writeToneWav(const std::string &path, double freqHz, double seconds, int rate, int channels,
@@ -82,25 +98,28 @@ bool writeToneMp3(const std::string &path, double freqHz, double seconds, int ra
     return writeMp3(path, toneSamples(freqHz, seconds, rate, channels, amplitude), rate, channels, kbps);
 }
 
-bool writeMp3(const std::string &path, const std::vector<float> &pcm, int rate, int channels, int kbps)
+std::string encodeMp3(const std::vector<float> &pcm, int rate, int channels, const Mp3Encoding &e)
 {
     lame_global_flags *lame = lame_init();
     if (!lame)
-        return false;
+        return {};
     lame_set_in_samplerate(lame, rate);
     lame_set_out_samplerate(lame, rate);
     lame_set_num_channels(lame, channels);
     lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
-    lame_set_bWriteVbrTag(lame, 1);
-    if (kbps == 0) {
+    lame_set_bWriteVbrTag(lame, e.encoderTag ? 1 : 0);
+    if (e.quality >= 0)
+        lame_set_quality(lame, e.quality);
+    if (e.kbps == 0) {
         lame_set_VBR(lame, vbr_default);
         lame_set_VBR_quality(lame, 2);
     } else {
-        lame_set_brate(lame, kbps);
+        lame_set_brate(lame, e.kbps);
+        lame_set_free_format(lame, e.freeFormat ? 1 : 0);
     }
     if (lame_init_params(lame) < 0) {
         lame_close(lame);
-        return false;
+        return {};
     }
     const long frames = static_cast<long>(pcm.size()) / channels;
     std::vector<float> left(frames), right(frames);
@@ -116,7 +135,7 @@ bool writeMp3(const std::string &path, const std::vector<float> &pcm, int rate, 
                                                       buf.data(), static_cast<int>(buf.size()));
         if (got < 0) {
             lame_close(lame);
-            return false;
+            return {};
         }
         out.append(reinterpret_cast<char *>(buf.data()), got);
         done += n;
@@ -124,14 +143,24 @@ bool writeMp3(const std::string &path, const std::vector<float> &pcm, int rate, 
     const int tail = lame_encode_flush(lame, buf.data(), static_cast<int>(buf.size()));
     if (tail > 0)
         out.append(reinterpret_cast<char *>(buf.data()), tail);
-    // The LAME tag (encoder delay and padding) goes into the first frame, which
-    // the encoder left empty for it.
-    std::vector<unsigned char> tag(4096);
-    const size_t tagSize = lame_get_lametag_frame(lame, tag.data(), tag.size());
-    if (tagSize > 0 && tagSize <= out.size())
-        out.replace(0, tagSize, reinterpret_cast<char *>(tag.data()), tagSize);
+    if (e.encoderTag) {
+        // The LAME tag (encoder delay and padding) goes into the first frame,
+        // which the encoder left empty for it.
+        std::vector<unsigned char> tag(4096);
+        const size_t tagSize = lame_get_lametag_frame(lame, tag.data(), tag.size());
+        if (tagSize > 0 && tagSize <= out.size())
+            out.replace(0, tagSize, reinterpret_cast<char *>(tag.data()), tagSize);
+    }
     lame_close(lame);
-    return writeBytes(path, out);
+    return out;
+}
+
+bool writeMp3(const std::string &path, const std::vector<float> &pcm, int rate, int channels, int kbps)
+{
+    Mp3Encoding e;
+    e.kbps = kbps;
+    const std::string out = encodeMp3(pcm, rate, channels, e);
+    return !out.empty() && writeBytes(path, out);
 }
 
 bool writeToneMp2(const std::string &path, double freqHz, double seconds, int rate, int channels, int kbps,

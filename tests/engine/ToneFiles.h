@@ -24,8 +24,22 @@ bool writeToneMp3(const std::string &path, double freqHz, double seconds, int ra
                   int kbps = 128, double amplitude = 0.5);
 bool writeMp3(const std::string &path, const std::vector<float> &interleaved, int rate, int channels,
               int kbps);
+// The MP3 bytes of the samples; empty when LAME refuses.
+struct Mp3Encoding {
+    int kbps = 128;          // 0 = VBR quality 2
+    bool encoderTag = true;  // the LAME tag with delay and padding
+    bool freeFormat = false; // only with a bit rate
+    int quality = -1;        // LAME's algorithm quality; -1 = its default
+};
+std::string encodeMp3(const std::vector<float> &interleaved, int rate, int channels, const Mp3Encoding &e);
 bool writeToneMp2(const std::string &path, double freqHz, double seconds, int rate = 44100, int channels = 2,
                   int kbps = 192, double amplitude = 0.5);
+
+// Any libsndfile container and encoding (format = major | subtype).
+bool writeSndfile(const std::string &path, const std::vector<float> &interleaved, int rate, int channels,
+                  int format);
+// Bytes that are no sound file, the same for the same seed.
+std::string randomBytes(size_t n, unsigned seed);
 
 // Writes bytes as they are (for damaged files).
 bool writeBytes(const std::string &path, const std::string &bytes);
