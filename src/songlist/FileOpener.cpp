@@ -126,8 +126,7 @@ void FileOpener::fillFolderView()
         return;
     const auto files = FolderScan::fileNames(folder);
     if (!files) {
-        // The description keeps this silent; a user who chose a folder should
-        // learn why nothing happened.
+        // A user who chose a folder should learn why nothing happened.
         prompts.message(MessageBox{QStringLiteral("サウンドファイルを開く警告"),
                                    {QStringLiteral("フォルダを読み込めませんでした。"), folder},
                                    MessageBox::Icon::Warning,
