@@ -1,0 +1,81 @@
+// Every data file and the settings file are rewritten through DataFile: a
+// write that fails half way (a full disk) must leave the old file whole and
+// no scrap beside it. A lowered file-size limit makes the disk "full" for
+// this process, which works for root as well (CI runs as root).
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "common/DataFile.h"
+
+using common::DataFile;
+
+namespace
+{
+
+// Lowers the soft file-size limit for its lifetime; writes past it fail with
+// EFBIG instead of raising SIGXFSZ.
+class FullDisk
+{
+  public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    bool active = false;
+
+  private:
+    rlimit saved{};
+    void (*oldHandler)(int) = nullptr;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(AtomicWrite, AWriteThatRunsOutOfSpaceKeepsTheOldFileWhole)
+{
+    const QStringList bigItems(20000, QStringLiteral("/music/a rather long path to a song.mp3"));
+    struct Case {
+        const char *what;
+        std::function<bool(const QString &)> write;
+    } cases[] = {
+        {"bytes", [](const QString &p) { return DataFile::writeBytes(p, QByteArray(512 * 1024, 'x')); }},
+        {"quoted lines", [&](const QString &p) { return DataFile::writeQuotedLines(p, bigItems); }},
+        {"lines", [&](const QString &p) { return DataFile::writeLines(p, bigItems); }},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("AllList.dat"));
+        ASSERT_TRUE(DataFile::writeQuotedLines(path, {QStringLiteral("Blue Sky"), QStringLiteral("/m/b.mp3")}));
+        const QByteArray before = readAll(path);
+        {
+            FullDisk full(64 * 1024);
+            ASSERT_TRUE(full.active);
+            EXPECT_FALSE(c.write(path)) << c.what << ": a failed write is reported";
+        }
+        EXPECT_EQ(readAll(path), before) << c.what;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << c.what << ": no temporary file left";
+        // With space again the same write goes through.
+        EXPECT_TRUE(c.write(path)) << c.what;
+        EXPECT_GT(readAll(path).size(), 64 * 1024) << c.what;
+    }
+}
