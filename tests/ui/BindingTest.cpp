@@ -285,8 +285,12 @@ TEST_F(Binding, EnterInTheSearchBoxSearchesWhatWasTyped)
     QApplication::setActiveWindow(&w.form2);
     auto *combo2 = w.form2.findChild<QComboBox *>(QStringLiteral("Combo2"));
     ASSERT_NE(combo2, nullptr);
+    auto *command10 = w.form2.findChild<QPushButton *>(QStringLiteral("Command10"));
+    ASSERT_NE(command10, nullptr);
+    EXPECT_FALSE(command10->isDefault());
     combo2->lineEdit()->setFocus();
     ASSERT_TRUE(combo2->lineEdit()->hasFocus());
+    EXPECT_TRUE(command10->isDefault()) << "the search box's focus makes 曲名検索 the default button";
     // The typed text is searched: the history does not complete it into
     // another item behind the user's back.
     QTest::keyClicks(combo2->lineEdit(), QStringLiteral("to"));
@@ -297,6 +301,7 @@ TEST_F(Binding, EnterInTheSearchBoxSearchesWhatWasTyped)
     // Away from the search box, Enter searches nothing.
     auto *list = w.form2.list1();
     list->setFocus();
+    EXPECT_FALSE(command10->isDefault());
     w.songs.SelectEntry(-1);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(w.songs.selectedIndex(), -1);
