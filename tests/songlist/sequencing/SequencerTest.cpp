@@ -185,8 +185,11 @@ TEST_F(Sequencing, PauseNeverSequences)
     const QString longTone = file("long.wav");
     ASSERT_TRUE(writeToneWav(longTone, 30));
     songs->appendEntry(songlist::FolderScan::entryFor(longTone));
+    // Paced output: unpaced, a loaded machine could end the track before the pause.
+    engine->setOutput("null");
     songs->SelectEntry(3);
     songs->playSelected();
+    engine->setOutput("null-fast"); // for the next open
     ASSERT_EQ(state().CurrentTrackPath, longTone);
     engine->pause();
     int pos = 0;
