@@ -1,9 +1,30 @@
 #pragma once
 // Helpers every test folder uses: where the shared sound fixtures and the built
 // program live, and small sound files made on the spot.
+#include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace testsupport {
+
+// A temporary program folder that outlives several program runs in it, with
+// the built engine linked in as the program finds it beside itself. Readable
+// by the unprivileged user the read-only cases run as.
+class ProgramFolder {
+public:
+    // withEngine false: a folder without the engine library.
+    explicit ProgramFolder(bool withEngine = true);
+    QString path() const { return dir.path(); }
+    QString file(const QString &name) const { return dir.filePath(name); }
+    void write(const QString &name, const QByteArray &bytes) const;
+    QByteArray read(const QString &name) const;
+
+private:
+    QTemporaryDir dir;
+};
+
+// A 16-bit 440 Hz tone as a WAV file (libsndfile); false when it cannot be written.
+bool writeToneWav(const QString &path, double seconds, int rate = 8000, int channels = 1);
 
 // The folder of real sound files that no tool here can make; empty when missing.
 QString fixturesDir();

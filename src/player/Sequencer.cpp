@@ -101,16 +101,25 @@ void Sequencer::openAndPlay()
     readState();
 }
 
-void Sequencer::next()
+bool Sequencer::commandMayRun()
 {
+    // An empty list does nothing; the first command after an open from the
+    // recent-file menu only clears HistoryTrackOpen.
+    if (songs.count() == 0)
+        return false;
     PlayerState &st = player.state();
-    const int n = songs.count();
-    if (n == 0)
-        return;
     if (st.HistoryTrackOpen) {
         st.HistoryTrackOpen = false;
-        return;
+        return false;
     }
+    return true;
+}
+
+void Sequencer::next()
+{
+    if (!commandMayRun())
+        return;
+    const int n = songs.count();
     const Running busy(running);
     const int selected = songs.selectedIndex();
     if (selected + 1 == n) {
@@ -127,14 +136,9 @@ void Sequencer::next()
 
 void Sequencer::previous()
 {
-    PlayerState &st = player.state();
+    if (!commandMayRun())
+        return;
     const int n = songs.count();
-    if (n == 0)
-        return;
-    if (st.HistoryTrackOpen) {
-        st.HistoryTrackOpen = false;
-        return;
-    }
     const Running busy(running);
     const int selected = songs.selectedIndex();
     if (selected > 0) {
@@ -161,15 +165,11 @@ double Sequencer::stirredDraw()
 
 void Sequencer::random()
 {
+    if (!commandMayRun())
+        return;
     PlayerState &st = player.state();
     const Options &opts = player.options();
     const int n = songs.count();
-    if (n == 0)
-        return;
-    if (st.HistoryTrackOpen) {
-        st.HistoryTrackOpen = false;
-        return;
-    }
     const Running busy(running);
     common::Engine &engine = player.engine();
     const bool ready = player.engineReady();

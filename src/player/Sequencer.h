@@ -98,6 +98,7 @@ class Sequencer : public QObject, public songlist::PlayerPort
         int &depth;
     };
 
+    bool commandMayRun();
     void playMode(int key);
     void readState();
     void openAndPlay();

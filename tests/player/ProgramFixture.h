@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "ScriptedPrompts.h"
+#include "TestSupport.h"
 #include "common/Engine.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
@@ -31,20 +32,8 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
 namespace playertest
 {
 
-// A program folder that outlives several program runs in it.
-class ProgramFolder
-{
-  public:
-    // withEngine false: a folder without the engine library.
-    explicit ProgramFolder(bool withEngine = true);
-    QString path() const { return dir.path(); }
-    QString file(const QString &name) const { return dir.filePath(name); }
-    void write(const QString &name, const QByteArray &bytes) const;
-    QByteArray read(const QString &name) const;
-
-  private:
-    QTemporaryDir dir;
-};
+using testsupport::ProgramFolder;
+using testsupport::writeToneWav;
 
 // One run of the program's logic in a folder.
 struct Program {
@@ -73,8 +62,6 @@ struct Program {
     void open(const QString &path);
 };
 
-// Sound files made on the spot (libsndfile). False when they cannot be written.
-bool writeToneWav(const QString &path, double seconds, int rate = 8000, int channels = 1);
 // A 16-bit mono WAV of the given length whose samples are a sparse hole, so a
 // long track costs no disk and no time to make.
 bool writeSilentWav(const QString &path, int seconds, int rate = 8000);

@@ -1,10 +1,8 @@
 #include "SongListFixture.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QFile>
 #include <QProcess>
-#include <cmath>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -28,28 +26,7 @@ common::Engine *sharedEngine()
 
 bool writeToneWav(const QString &path, double seconds, int rate)
 {
-    const int channels = 2;
-    const int frames = int(seconds * rate);
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    for (int i = 0; i < frames; ++i) {
-        const auto v = qint16(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
-        for (int c = 0; c < channels; ++c)
-            out << v;
-    }
-    QByteArray file;
-    QDataStream h(&file, QIODevice::WriteOnly);
-    h.setByteOrder(QDataStream::LittleEndian);
-    h.writeRawData("RIFF", 4);
-    h << quint32(36 + data.size());
-    h.writeRawData("WAVEfmt ", 8);
-    h << quint32(16) << quint16(1) << quint16(channels) << quint32(rate) << quint32(rate * channels * 2)
-      << quint16(channels * 2) << quint16(16);
-    h.writeRawData("data", 4);
-    h << quint32(data.size());
-    file += data;
-    return writeBytes(path, file);
+    return testsupport::writeToneWav(path, seconds, rate, 2);
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes)

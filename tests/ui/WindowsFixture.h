@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedPrompts.h"
+#include "TestSupport.h"
 #include "common/Engine.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
@@ -25,20 +26,8 @@
 namespace uitest
 {
 
-// A temporary folder with the engine library linked in.
-class ProgramFolder
-{
-  public:
-    ProgramFolder();
-    QString path() const { return dir.path(); }
-    QString file(const QString &name) const { return dir.filePath(name); }
-
-  private:
-    QTemporaryDir dir;
-};
-
-// A 16-bit tone as a WAV file (libsndfile); false when it cannot be written.
-bool writeToneWav(const QString &path, double seconds, int rate = 8000, int channels = 1);
+using testsupport::ProgramFolder;
+using testsupport::writeToneWav;
 
 struct Windows {
     ProgramFolder folder;
