@@ -35,6 +35,7 @@
 #include "settings/RecentMenus.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
+#include "player/ProgramLogic.h"
 #include "songlist/FileOpener.h"
 #include "songlist/ListFile.h"
 #include "songlist/SongList.h"
@@ -76,21 +77,19 @@ class QuietShell : public common::Shell
 
 // The program's logic, as app/ builds it.
 struct Logic {
-    explicit Logic(const QString &d) : dir(d) {}
-    QString dir;
-    common::Engine engine;
+    explicit Logic(const QString &d) : program(d, prompts, shell) {}
     QuietPrompts prompts;
     QuietShell shell;
-    settings::Options options;
-    settings::WindowPlaces places;
-    settings::RecentMenus recent;
-    settings::Settings settings{dir, options, places, recent};
-    tags::TagEditorModel tagEditor{dir};
-    songlist::SongList songs{dir, prompts, shell, &engine};
-    player::Player player{dir, engine, prompts, options, tagEditor};
-    player::Sequencer sequencer{player, songs};
-    songlist::FileOpener opener{songs, options, recent, prompts, shell, sequencer};
-    player::Startup startup{{engine, prompts, settings, songs, tagEditor, player}};
+    player::ProgramLogic program;
+    common::Engine &engine = program.engine;
+    settings::Options &options = program.options;
+    settings::WindowPlaces &places = program.places;
+    settings::Settings &settings = program.settings;
+    songlist::SongList &songs = program.songs;
+    player::Player &player = program.player;
+    player::Sequencer &sequencer = program.sequencer;
+    songlist::FileOpener &opener = program.opener;
+    player::Startup &startup = program.startup;
 };
 
 // The six windows and their bindings over the logic, as app/ builds them.

@@ -5,17 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "common/Engine.h"
-#include "player/Player.h"
-#include "player/Sequencer.h"
-#include "player/Startup.h"
-#include "settings/Options.h"
-#include "settings/RecentMenus.h"
-#include "settings/Settings.h"
-#include "settings/WindowPlaces.h"
-#include "songlist/FileOpener.h"
-#include "songlist/SongList.h"
-#include "tags/TagEditorModel.h"
+#include "player/ProgramLogic.h"
 #include "ui/MainMenuBinding.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBinding.h"
@@ -41,17 +31,11 @@ int main(int argc, char **argv)
 
     ui::QtPrompts prompts;
     ui::QtShell shell;
-    common::Engine engine;
-    settings::Options options;
-    settings::WindowPlaces places;
-    settings::RecentMenus recent;
-    settings::Settings settings(dir, options, places, recent);
-    tags::TagEditorModel tagEditor(dir);
-    songlist::SongList songs(dir, prompts, shell, &engine);
-    player::Player player(dir, engine, prompts, options, tagEditor);
-    player::Sequencer sequencer(player, songs);
-    songlist::FileOpener opener(songs, options, recent, prompts, shell, sequencer);
-    player::Startup startup({engine, prompts, settings, songs, tagEditor, player});
+    player::ProgramLogic logic(dir, prompts, shell);
+    player::Player &player = logic.player;
+    player::Sequencer &sequencer = logic.sequencer;
+    player::Startup &startup = logic.startup;
+    songlist::SongList &songs = logic.songs;
 
     ui::MainWindow form1;
     prompts.setMainWindow(&form1);
@@ -64,10 +48,10 @@ int main(int argc, char **argv)
                         &form1);
     ui::SubWindow form5(QStringLiteral("Form5"), QStringLiteral("タグ編集"), 4470, 2535, &form1);
     ui::SubWindow form6(QStringLiteral("Form6"), QStringLiteral("バージョン情報"), 3510, 1830, &form1);
-    ui::SubWindowBinding bind3(form3, places, W::Property);
-    ui::SubWindowBinding bind4(form4, places, W::Graphic);
-    ui::SubWindowBinding bind5(form5, places, W::Tag);
-    ui::SubWindowBinding bind6(form6, places, W::Version);
+    ui::SubWindowBinding bind3(form3, logic.places, W::Property);
+    ui::SubWindowBinding bind4(form4, logic.places, W::Graphic);
+    ui::SubWindowBinding bind5(form5, logic.places, W::Tag);
+    ui::SubWindowBinding bind6(form6, logic.places, W::Version);
     startup.showWindow = [&](W::Window w) {
         switch (w) {
         case W::Property:
@@ -87,9 +71,9 @@ int main(int argc, char **argv)
         }
     };
 
-    const ui::Logic logic{player, sequencer, startup, songs, opener, settings};
-    ui::MainWindowBinding face(form1, form2, logic);
-    ui::MainMenuBinding menus(form1.menus(), form2, logic);
+    const ui::Logic bound{player, sequencer, startup, songs, logic.opener, logic.settings};
+    ui::MainWindowBinding face(form1, form2, bound);
+    ui::MainMenuBinding menus(form1.menus(), form2, bound);
 
     int exitCode = 0;
     QObject::connect(&startup, &player::Startup::quitRequested, &app,

@@ -8,7 +8,7 @@
 
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
-#include "common/Engine.h"
+#include "player/ProgramLogic.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -41,18 +41,20 @@ struct Program {
     ~Program();
 
     QString dir;
-    common::Engine engine;
     testsupport::ScriptedPrompts prompts;
     testsupport::RecordingShell shell;
-    settings::Options options;
-    settings::WindowPlaces places;
-    settings::RecentMenus recent;
-    settings::Settings settings{dir, options, places, recent};
-    songlist::SongList songs{dir, prompts, shell, &engine};
-    tags::TagEditorModel tagEditor{dir};
-    player::Player player{dir, engine, prompts, options, tagEditor};
-    player::Sequencer sequencer{player, songs};
-    player::Startup startup{{engine, prompts, settings, songs, tagEditor, player}};
+    player::ProgramLogic logic{dir, prompts, shell};
+    common::Engine &engine = logic.engine;
+    settings::Options &options = logic.options;
+    settings::WindowPlaces &places = logic.places;
+    settings::RecentMenus &recent = logic.recent;
+    settings::Settings &settings = logic.settings;
+    tags::TagEditorModel &tagEditor = logic.tagEditor;
+    songlist::SongList &songs = logic.songs;
+    player::Player &player = logic.player;
+    player::Sequencer &sequencer = logic.sequencer;
+    songlist::FileOpener &opener = logic.opener;
+    player::Startup &startup = logic.startup;
 
     player::PlayerState &state() { return player.state(); }
     QString label(int n) const { return player.display().label(n); }

@@ -268,18 +268,10 @@ TEST(StartupAsUser, DISABLED_Helper)
 {
     const QString dir = qEnvironmentVariable(HelperDirVariable);
     ASSERT_FALSE(dir.isEmpty());
-    common::Engine engine;
     testsupport::ScriptedPrompts prompts;
     testsupport::RecordingShell shell;
-    settings::Options options;
-    settings::WindowPlaces places;
-    settings::RecentMenus recent;
-    settings::Settings store(dir, options, places, recent);
-    songlist::SongList songs(dir, prompts, shell, &engine);
-    tags::TagEditorModel tagEditor(dir);
-    player::Player pl(dir, engine, prompts, options, tagEditor);
-    Startup startup({engine, prompts, store, songs, tagEditor, pl});
-    const bool ended = startup.run() == Startup::Result::Ended;
+    player::ProgramLogic program(dir, prompts, shell);
+    const bool ended = program.startup.run() == Startup::Result::Ended;
     for (const auto &box : prompts.boxes)
         printf("BOX %s|%s\n", box.title.toUtf8().constData(),
                box.lines.join(QLatin1Char('|')).toUtf8().constData());

@@ -7,7 +7,7 @@
 
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
-#include "common/Engine.h"
+#include "player/ProgramLogic.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -32,19 +32,20 @@ using testsupport::writeToneWav;
 struct Windows {
     ProgramFolder folder;
     QString dir = folder.path();
-    common::Engine engine;
     testsupport::ScriptedPrompts prompts;
     testsupport::RecordingShell shell;
-    settings::Options options;
-    settings::WindowPlaces places;
-    settings::RecentMenus recent;
-    settings::Settings settings{dir, options, places, recent};
-    songlist::SongList songs{dir, prompts, shell, &engine};
-    tags::TagEditorModel tagEditor{dir};
-    player::Player player{dir, engine, prompts, options, tagEditor};
-    player::Sequencer sequencer{player, songs};
-    songlist::FileOpener opener{songs, options, recent, prompts, shell, sequencer};
-    player::Startup startup{{engine, prompts, settings, songs, tagEditor, player}};
+    player::ProgramLogic program{dir, prompts, shell};
+    common::Engine &engine = program.engine;
+    settings::Options &options = program.options;
+    settings::WindowPlaces &places = program.places;
+    settings::RecentMenus &recent = program.recent;
+    settings::Settings &settings = program.settings;
+    tags::TagEditorModel &tagEditor = program.tagEditor;
+    songlist::SongList &songs = program.songs;
+    player::Player &player = program.player;
+    player::Sequencer &sequencer = program.sequencer;
+    songlist::FileOpener &opener = program.opener;
+    player::Startup &startup = program.startup;
 
     ui::MainWindow form1;
     ui::SongListWindow form2{songs, &form1};
