@@ -40,12 +40,7 @@
 #include "songlist/ListFile.h"
 #include "songlist/SongList.h"
 #include "tags/TagEditorModel.h"
-#include "ui/MainMenuBinding.h"
-#include "ui/MainWindow.h"
-#include "ui/MainWindowBinding.h"
-#include "ui/SongListWindow.h"
-#include "ui/SubWindow.h"
-#include "ui/SubWindowBinding.h"
+#include "ui/ProgramWindows.h"
 #include "ui/WindowFont.h"
 
 namespace
@@ -92,39 +87,9 @@ struct Logic {
     player::Startup &startup = program.startup;
 };
 
-// The six windows and their bindings over the logic, as app/ builds them.
-struct Windows {
-    using W = settings::WindowPlaces;
-    explicit Windows(Logic &l)
-        : form2(l.songs, &form1),
-          form3(QStringLiteral("Form3"), QStringLiteral("プロパティ"), 4110, 5190, &form1),
-          form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430, &form1),
-          form5(QStringLiteral("Form5"), QStringLiteral("タグ編集"), 4470, 2535, &form1),
-          form6(QStringLiteral("Form6"), QStringLiteral("バージョン情報"), 3510, 1830, &form1),
-          bind3(form3, l.places, W::Property), bind4(form4, l.places, W::Graphic),
-          bind5(form5, l.places, W::Tag),
-          bind6(form6, l.places, W::Version), logic{l.player, l.sequencer, l.startup,
-                                                    l.songs,  l.opener,    l.settings},
-          face(form1, form2, logic), menus(form1.menus(), form2, logic)
-    {
-        l.startup.showWindow = [this](W::Window w) {
-            if (w == W::Property)
-                bind3.open();
-            else if (w == W::Graphic)
-                bind4.open();
-            else if (w == W::Tag)
-                bind5.open();
-            else if (w == W::Version)
-                bind6.open();
-        };
-    }
-    ui::MainWindow form1;
-    ui::SongListWindow form2;
-    ui::SubWindow form3, form4, form5, form6;
-    ui::SubWindowBinding bind3, bind4, bind5, bind6;
-    ui::Logic logic;
-    ui::MainWindowBinding face;
-    ui::MainMenuBinding menus;
+// The six windows and their bindings over the logic, exactly as app/ builds them.
+struct Windows : ui::ProgramWindows {
+    explicit Windows(Logic &l) : ui::ProgramWindows(l.program) {}
 };
 
 // Notes Form1's first paint: the moment the user sees the window.

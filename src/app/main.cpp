@@ -6,14 +6,9 @@
 #include <QTranslator>
 
 #include "player/ProgramLogic.h"
-#include "ui/MainMenuBinding.h"
-#include "ui/MainWindow.h"
-#include "ui/MainWindowBinding.h"
+#include "ui/ProgramWindows.h"
 #include "ui/QtPrompts.h"
 #include "ui/QtShell.h"
-#include "ui/SongListWindow.h"
-#include "ui/SubWindow.h"
-#include "ui/SubWindowBinding.h"
 #include "ui/WindowFont.h"
 
 int main(int argc, char **argv)
@@ -35,45 +30,10 @@ int main(int argc, char **argv)
     player::Player &player = logic.player;
     player::Sequencer &sequencer = logic.sequencer;
     player::Startup &startup = logic.startup;
-    songlist::SongList &songs = logic.songs;
 
-    ui::MainWindow form1;
+    ui::ProgramWindows windows(logic);
+    ui::MainWindow &form1 = windows.form1;
     prompts.setMainWindow(&form1);
-    ui::SongListWindow form2(songs, &form1);
-    // The sub-windows are created hidden now and only shown and hidden from
-    // here on; their contents come with their own parts of the program.
-    using W = settings::WindowPlaces;
-    ui::SubWindow form3(QStringLiteral("Form3"), QStringLiteral("プロパティ"), 4110, 5190, &form1);
-    ui::SubWindow form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430,
-                        &form1);
-    ui::SubWindow form5(QStringLiteral("Form5"), QStringLiteral("タグ編集"), 4470, 2535, &form1);
-    ui::SubWindow form6(QStringLiteral("Form6"), QStringLiteral("バージョン情報"), 3510, 1830, &form1);
-    ui::SubWindowBinding bind3(form3, logic.places, W::Property);
-    ui::SubWindowBinding bind4(form4, logic.places, W::Graphic);
-    ui::SubWindowBinding bind5(form5, logic.places, W::Tag);
-    ui::SubWindowBinding bind6(form6, logic.places, W::Version);
-    startup.showWindow = [&](W::Window w) {
-        switch (w) {
-        case W::Property:
-            bind3.open();
-            break;
-        case W::Graphic:
-            bind4.open();
-            break;
-        case W::Tag:
-            bind5.open();
-            break;
-        case W::Version:
-            bind6.open();
-            break;
-        default:
-            break;
-        }
-    };
-
-    const ui::Logic bound{player, sequencer, startup, songs, logic.opener, logic.settings};
-    ui::MainWindowBinding face(form1, form2, bound);
-    ui::MainMenuBinding menus(form1.menus(), form2, bound);
 
     int exitCode = 0;
     QObject::connect(&startup, &player::Startup::quitRequested, &app,

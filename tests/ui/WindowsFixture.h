@@ -18,10 +18,7 @@
 #include "songlist/FileOpener.h"
 #include "songlist/SongList.h"
 #include "tags/TagEditorModel.h"
-#include "ui/MainMenuBinding.h"
-#include "ui/MainWindow.h"
-#include "ui/MainWindowBinding.h"
-#include "ui/SongListWindow.h"
+#include "ui/ProgramWindows.h"
 
 namespace uitest
 {
@@ -47,11 +44,10 @@ struct Windows {
     songlist::FileOpener &opener = program.opener;
     player::Startup &startup = program.startup;
 
-    ui::MainWindow form1;
-    ui::SongListWindow form2{songs, &form1};
-    ui::Logic logic{player, sequencer, startup, songs, opener, settings};
-    ui::MainWindowBinding faceBinding{form1, form2, logic};
-    ui::MainMenuBinding menuBinding{form1.menus(), form2, logic};
+    // Every window, bound as the program binds it.
+    ui::ProgramWindows windows{program};
+    ui::MainWindow &form1 = windows.form1;
+    ui::SongListWindow &form2 = windows.form2;
 
     // Runs start-up; the monitor is stopped again so a test ticks by hand.
     player::Startup::Result start();

@@ -1,0 +1,38 @@
+#pragma once
+// The six windows and their bindings over the program's logic, built exactly
+// as the program builds them: main(), the start-up benchmark and the window
+// tests all take this one graph, so none of them can drift from the others.
+// Each window's contents and binding join here as their parts of the program
+// land.
+#include "player/ProgramLogic.h"
+#include "settings/WindowPlaces.h"
+#include "ui/Logic.h"
+#include "ui/MainMenuBinding.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowBinding.h"
+#include "ui/SongListWindow.h"
+#include "ui/SubWindow.h"
+#include "ui/SubWindowBinding.h"
+
+namespace ui
+{
+
+struct ProgramWindows {
+    explicit ProgramWindows(player::ProgramLogic &program);
+    ProgramWindows(const ProgramWindows &) = delete;
+    ProgramWindows &operator=(const ProgramWindows &) = delete;
+
+    // Opens a sub-window as the user would (shown, open flag 1).
+    void open(settings::WindowPlaces::Window w);
+
+    ui::MainWindow form1;
+    ui::SongListWindow form2;
+    // The modeless sub-windows: created hidden, then only shown and hidden.
+    ui::SubWindow form3, form4, form5, form6;
+    ui::SubWindowBinding bind3, bind4, bind5, bind6;
+    ui::Logic logic;
+    ui::MainWindowBinding face;
+    ui::MainMenuBinding menus;
+};
+
+} // namespace ui
