@@ -6,9 +6,11 @@
 
 #include "TextCodec.h"
 
-namespace common {
+namespace common
+{
 
-namespace {
+namespace
+{
 
 // Files we read whole are capped so a damaged or hostile file cannot exhaust memory.
 constexpr qint64 MaxDataFileBytes = 256LL * 1024 * 1024;
@@ -23,7 +25,8 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 char16_t code(QChar c)
 {
@@ -81,6 +84,36 @@ template <typename Ch, typename Make> QStringList splitFields(const Ch *p, const
     return fields;
 }
 
+// The one-value-per-line rule over text (QChar) or UTF-8 bytes (char), for
+// the same reason as splitFields: every character it looks at is ASCII.
+template <typename Ch, typename Make>
+QStringList splitValues(const Ch *p, const Ch *end, DataFile::OtherLines other, Make make)
+{
+    QStringList values;
+    while (p < end) {
+        const Ch *lineEnd = p;
+        while (lineEnd < end && code(*lineEnd) != u'\n')
+            ++lineEnd;
+        const Ch *last = lineEnd;
+        if (last > p && code(*(last - 1)) == u'\r')
+            --last;
+        const qsizetype n = last - p;
+        if (n >= 2 && code(*p) == u'"' && code(*(last - 1)) == u'"') {
+            values.append(make(p + 1, n - 2));
+        } else if (other == DataFile::OtherLines::Fields) {
+            values.append(splitFields(p, last, make));
+        } else {
+            const Ch *from = p;
+            while (from < last && code(*from) == u' ')
+                ++from;
+            if (from < last)
+                values.append(make(p, n));
+        }
+        p = lineEnd < end ? lineEnd + 1 : end;
+    }
+    return values;
+}
+
 } // namespace
 
 QStringList DataFile::parseFields(const QString &text)
@@ -100,6 +133,24 @@ QStringList DataFile::decodeFields(const QByteArray &bytes)
         return parseFields(TextCodec::decode(bytes));
     return splitFields(body.data(), body.data() + body.size(),
                        [](const char *from, qsizetype n) { return QString::fromUtf8(from, n); });
+}
+
+QStringList DataFile::decodeValues(const QByteArray &bytes, OtherLines other)
+{
+    const QByteArrayView body =
+        bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    if (!body.isValidUtf8()) {
+        const QString text = TextCodec::decode(bytes);
+        return splitValues(text.constData(), text.constData() + text.size(), other,
+                           [](const QChar *from, qsizetype n) { return QString(from, n); });
+    }
+    return splitValues(body.data(), body.data() + body.size(), other,
+                       [](const char *from, qsizetype n) { return QString::fromUtf8(from, n); });
+}
+
+QStringList DataFile::readValues(const QString &path, OtherLines other)
+{
+    return decodeValues(readAll(path), other);
 }
 
 bool DataFile::ensureWritable(const QString &path)

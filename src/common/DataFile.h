@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-namespace common {
+namespace common
+{
 
-class DataFile {
-public:
+class DataFile
+{
+  public:
     // The field rule: spaces and line ends before a field are skipped; a field
     // that begins with a double quote runs to the next double quote, and what
     // follows on that line up to a comma or line end is skipped; any other field
@@ -20,6 +22,17 @@ public:
     // (UTF-8, else Shift_JIS): the same as parseFields(TextCodec::decode(bytes)),
     // without first building the whole text (start-up reads a 32767-entry list).
     static QStringList decodeFields(const QByteArray &bytes);
+
+    // Files that hold one value per line (the list files, CntFile.dat,
+    // GenreList.dat, the history files): a line that begins and ends with a
+    // double quote holds exactly the text between them, quotes and commas
+    // included (Linux names may hold both). Any other line is read by the
+    // field rule (`Fields`: older and hand-made list files still read) or taken
+    // whole (`Whole`: a history entry is one text, commas and all). Blank
+    // lines hold nothing. Decoded as decodeFields does.
+    enum class OtherLines { Fields, Whole };
+    static QStringList decodeValues(const QByteArray &bytes, OtherLines other);
+    static QStringList readValues(const QString &path, OtherLines other);
 
     // Opens the file for appending and closes it again: creates a missing file
     // empty. False when it cannot be written (read-only file or folder).
