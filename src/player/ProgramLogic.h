@@ -7,6 +7,7 @@
 #include "common/Engine.h"
 #include "common/Prompts.h"
 #include "common/Shell.h"
+#include "desktop/DesktopCommands.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -24,10 +25,10 @@ namespace player
 struct ProgramLogic {
     // dir: the program folder, which holds the engine and every data file.
     ProgramLogic(const QString &dir, common::Prompts &prompts, common::Shell &shell)
-        : dir(dir), settings(dir, options, places, recent), tagEditor(dir), songs(dir, prompts, shell, &engine),
-          player(dir, engine, prompts, options, tagEditor), sequencer(player, songs),
-          opener(songs, options, recent, prompts, shell, sequencer),
-          startup({engine, prompts, settings, songs, tagEditor, player})
+        : dir(dir), settings(dir, options, places, recent), tagEditor(dir),
+          songs(dir, prompts, shell, &engine), player(dir, engine, prompts, options, tagEditor),
+          sequencer(player, songs), opener(songs, options, recent, prompts, shell, sequencer),
+          startup({engine, prompts, settings, songs, tagEditor, player}), desktop(dir, prompts, shell)
     {
     }
     ProgramLogic(const ProgramLogic &) = delete;
@@ -45,6 +46,7 @@ struct ProgramLogic {
     Sequencer sequencer;
     songlist::FileOpener opener;
     Startup startup;
+    desktop::DesktopCommands desktop;
 };
 
 } // namespace player

@@ -6,13 +6,16 @@
 // land.
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
+#include "ui/DesktopBinding.h"
 #include "ui/Logic.h"
 #include "ui/MainMenuBinding.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBinding.h"
+#include "ui/QtTray.h"
 #include "ui/SongListWindow.h"
 #include "ui/SubWindow.h"
 #include "ui/SubWindowBinding.h"
+#include "ui/VersionWindow.h"
 
 namespace ui
 {
@@ -28,11 +31,14 @@ struct ProgramWindows {
     ui::MainWindow form1;
     ui::SongListWindow form2;
     // The modeless sub-windows: created hidden, then only shown and hidden.
-    ui::SubWindow form3, form4, form5, form6;
+    ui::SubWindow form3, form4, form5;
+    ui::VersionWindow form6;
     ui::SubWindowBinding bind3, bind4, bind5, bind6;
     ui::Logic logic;
     ui::MainWindowBinding face;
     ui::MainMenuBinding menus;
+    ui::QtTray tray;
+    ui::DesktopBinding desktop;
 };
 
 } // namespace ui
