@@ -68,8 +68,9 @@ VersionWindow::VersionWindow(std::function<int()> version, QWidget *parent)
     label4->setMouseTracking(true);
     label4->installEventFilter(this);
     line1 = line(this, "Line1", 1320, 3045, 1005, Blue);
-    // The line runs under the whole link.
-    line1->resize(std::max(line1->width(), label4->width()), 1);
+    // The line runs under the whole link, below its letters in this font.
+    line1->setGeometry(line1->x(), std::max(line1->y(), label4->geometry().bottom()),
+                       std::max(line1->width(), label4->width()), 1);
     colourLink(Blue);
 
     text(this, "Label5", QStringLiteral("User："), 720, 1080);

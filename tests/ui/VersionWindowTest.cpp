@@ -48,6 +48,16 @@ TEST(VersionWindow, OpensFilledAndItsLinkAndOkWork)
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_EQ(w.shell.opened, QStringList{desktop::DesktopCommands::HomePageAddress});
 
+    // A minimize of the main window hides it; a restore shows it again (its
+    // flag is 1), the tray being out of reach here.
+    w.form1.show();
+    w.form1.showMinimized();
+    EXPECT_FALSE(form6.isVisible());
+    EXPECT_EQ(w.places.VersionOpen(), 1);
+    w.form1.showNormal();
+    EXPECT_TRUE(form6.isVisible());
+    EXPECT_TRUE(w.form1.isVisible());
+
     auto *ok = form6.findChild<QPushButton *>(QStringLiteral("Command1"));
     EXPECT_TRUE(ok->isDefault());
     QTest::mouseClick(ok, Qt::LeftButton);
