@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -10,6 +11,23 @@
 
 namespace ui
 {
+
+namespace
+{
+// A slider's page is one step of 257, which would leave the thumb the
+// style's smallest size, a third of the slider; a square thumb as wide as
+// the slider shows where the band stands.
+class SliderStyle : public QProxyStyle
+{
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_ScrollBarSliderMin && widget)
+            return widget->width();
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+} // namespace
 
 EqualizerFace::EqualizerFace(QWidget &form)
 {
@@ -27,6 +45,11 @@ EqualizerFace::EqualizerFace(QWidget &form)
         s->setFocusPolicy(Qt::StrongFocus);
         sliders[size_t(i)] = s;
     }
+    // Made after the sliders, so that it goes after them when the window goes.
+    auto *style = new SliderStyle;
+    style->setParent(&form);
+    for (QScrollBar *s : sliders)
+        s->setStyle(style);
     line = new QFrame(&form);
     line->setObjectName(QStringLiteral("Line1"));
     line->setGeometry(Twips::rect(120, 840, 3720 - 120, 15));

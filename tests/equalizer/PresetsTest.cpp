@@ -174,6 +174,11 @@ TEST(Presets, ReadingTakesCompleteGroupsAndWholePositionsOnly)
          "\"0\"\n\"0\"\n\"0\"\n\"0\"\n\"0\"\n\"-1\"\n",
          {"Normal", "a, b", "D"},
          {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+        {"a Shift_JIS file from the older program",
+         "\"\x83\x8D\x83\x62\x83\x4E\"\r\n\"-40\"\r\n\"0\"\r\n\"0\"\r\n\"0\"\r\n\"0\"\r\n\"0\"\r\n\"0\"\r\n"
+         "\"0\"\r\n\"0\"\r\n\"40\"\r\n",
+         {"Normal", "ロック"},
+         {"-40", "0", "0", "0", "0", "0", "0", "0", "0", "40"}},
         {"empty file", "", {"Normal"}, {}},
     };
     for (const Case &c : cases) {
