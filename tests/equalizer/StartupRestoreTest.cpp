@@ -1,5 +1,6 @@
 // The program's start-up and the equalizer: the presets load with the
-// settings, and with FastGEValueLoad on the stored EcoValue is what is heard.
+// settings, with FastGEValueLoad on the stored EcoValue is what is heard, and
+// what a run leaves is what the next run restores.
 #include "EqualizerFixture.h"
 #include "player/Monitor.h"
 #include "player/ProgramLogic.h"
@@ -44,6 +45,35 @@ TEST(StartupRestore, AStoredEcoValueIsHeardOnlyWithFastGEValueLoadOn)
         ASSERT_GT(heard.frames(), 0) << c.option;
         EXPECT_NEAR(decibels(heard.middleRms() / readWav(in).middleRms()), c.gainDb, 1.0) << c.option;
     }
+}
+
+TEST(StartupRestore, TheSlidersASaveLeavesAreWhereTheNextStartPutsThem)
+{
+    ProgramFolder folder;
+    {
+        flattenEngineBands();
+        testsupport::ScriptedPrompts prompts;
+        testsupport::RecordingShell shell;
+        player::ProgramLogic program(folder.path(), prompts, shell);
+        ASSERT_EQ(program.startup.run(), player::Startup::Result::Running);
+        program.player.monitor().stop();
+        program.options.setOn(settings::Options::FastGEValueLoad, true);
+        for (int i = 0; i < 10; ++i)
+            program.equalizer.setSliderPosition(i, 25 * i - 128);
+        program.equalizer.setBoxText(9, QStringLiteral("-7"));
+        program.startup.exitProgram(); // AppEndSave is on by default
+    }
+    flattenEngineBands();
+    testsupport::ScriptedPrompts prompts;
+    testsupport::RecordingShell shell;
+    player::ProgramLogic next(folder.path(), prompts, shell);
+    ASSERT_EQ(next.startup.run(), player::Startup::Result::Running);
+    next.player.monitor().stop();
+    QStringList positions;
+    for (int i = 0; i < 10; ++i)
+        positions << QString::number(next.equalizer.sliderPosition(i));
+    EXPECT_EQ(positions.join(','), QStringLiteral("-128,-103,-78,-53,-28,-3,22,47,72,7"));
+    EXPECT_EQ(next.equalizer.boxText(9), QStringLiteral("-7"));
 }
 
 } // namespace
