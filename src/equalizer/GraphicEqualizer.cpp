@@ -141,6 +141,16 @@ void GraphicEqualizer::addPreset()
                                    MessageBox::Buttons::Ok});
         return;
     }
+    if (table.size() >= PresetTable::MaxPresets) {
+        // The next start would read no more than this.
+        prompts.message(MessageBox{
+            QStringLiteral("プリセット登録警告"),
+            {QStringLiteral("登録できるプリセットは%1個までです。").arg(PresetTable::MaxPresets - 1),
+             QStringLiteral("これ以上は追加できません。")},
+            MessageBox::Icon::Warning,
+            MessageBox::Buttons::Ok});
+        return;
+    }
     table.append(name, positions);
     setPresetName(QString());
     emit presetsChanged();
@@ -166,6 +176,7 @@ void GraphicEqualizer::deletePreset()
     if (!canDelete())
         return;
     table.remove(selected);
+    selected = 0;
     emit presetsChanged();
     selectPreset(0);
     // Saved at once, so that a deleted preset stays deleted.

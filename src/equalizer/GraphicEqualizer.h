@@ -62,7 +62,8 @@ class GraphicEqualizer : public QObject
     void setPresetName(const QString &text);
     // "追加" (Command1): the name box's text and the current positions as the
     // last preset; GEqualizer.dat is rewritten. A name holding a double quote
-    // is refused: the file cannot hold it.
+    // is refused (the file cannot hold it), and so is a preset past the
+    // table's last entry (PresetTable::MaxPresets).
     void addPreset();
     // Click of Combo1.
     void selectPreset(int j);

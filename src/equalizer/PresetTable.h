@@ -18,8 +18,8 @@ class PresetTable
 {
   public:
     static constexpr int Bands = 10;
-    // A list the user picks from holds at most this many entries; a longer
-    // file is read up to it.
+    // A list the user picks from holds at most this many entries, "Normal"
+    // among them; a longer file is read up to it, and adding stops there.
     static constexpr int MaxPresets = 32767;
     static inline const QString NormalName = QStringLiteral("Normal");
 

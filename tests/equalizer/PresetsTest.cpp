@@ -150,6 +150,31 @@ TEST(Presets, ANameWithADoubleQuoteIsRefusedWithAMessage)
     EXPECT_EQ(f.folder.read("GEqualizer.dat"), before);
 }
 
+TEST(Presets, AFullTableRefusesTheNextPresetAndTheFileKeepsEveryOne)
+{
+    Equalizer f;
+    QByteArray file;
+    for (int j = 1; j < PresetTable::MaxPresets + 5; ++j)
+        file += presetBytes(QString::number(j), {j % 128, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    f.folder.write("GEqualizer.dat", file);
+    f.eq.loadPresetTable();
+    EXPECT_EQ(f.eq.presets().size(), PresetTable::MaxPresets) << "read up to a full table";
+    expectParallel(f.eq.presets());
+    add(f.eq, QStringLiteral("one too many"));
+    ASSERT_EQ(f.prompts.boxes.size(), 1);
+    EXPECT_EQ(f.prompts.boxes[0].title, QStringLiteral("プリセット登録警告"));
+    EXPECT_EQ(f.eq.presets().size(), PresetTable::MaxPresets);
+    // With one deleted there is room again, and the file holds the whole table.
+    f.eq.selectPreset(1);
+    f.eq.deletePreset();
+    add(f.eq, QStringLiteral("last"));
+    EXPECT_EQ(f.eq.presets().name(PresetTable::MaxPresets - 1), QStringLiteral("last"));
+    Equalizer next;
+    QFile::copy(f.file("GEqualizer.dat"), next.file("GEqualizer.dat"));
+    next.eq.loadPresetTable();
+    EXPECT_EQ(next.eq.presets().nameList(), f.eq.presets().nameList());
+}
+
 TEST(Presets, ReadingTakesCompleteGroupsAndWholePositionsOnly)
 {
     struct Case {
