@@ -124,6 +124,8 @@ TEST_F(EqualizerBinding, CtrlGOpensTheWindowAndItsCloseButtonHidesIt)
 TEST_F(EqualizerBinding, TheSlidersAndBoxesFollowTheKeysAsTheRulesSay)
 {
     item("GraphicEqualizerEdit")->trigger();
+    w.windows.form4.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.windows.form4));
     // An arrow moves 20, a page 1, Home to the top.
     slider(5)->setFocus();
     QTest::keyClick(slider(5), Qt::Key_Up);
@@ -144,6 +146,13 @@ TEST_F(EqualizerBinding, TheSlidersAndBoxesFollowTheKeysAsTheRulesSay)
     EXPECT_EQ(box(3)->text(), QStringLiteral("-40"));
     EXPECT_EQ(slider(3)->value(), 40);
     EXPECT_EQ(eq.EqualizerBands()[3], -40);
+    // A box left holding only a sign shows its band again.
+    box(3)->selectAll();
+    QTest::keyClicks(box(3), QStringLiteral("-"));
+    EXPECT_EQ(box(3)->text(), QStringLiteral("-"));
+    slider(0)->setFocus();
+    EXPECT_EQ(box(3)->text(), QStringLiteral("-40"));
+    box(3)->setFocus();
     // Emptied, the box shows "0" at once; 2.5 becomes 2.
     box(3)->selectAll();
     QTest::keyClick(box(3), Qt::Key_Backspace);
