@@ -8,6 +8,7 @@
 #include "common/Prompts.h"
 #include "common/Shell.h"
 #include "desktop/DesktopCommands.h"
+#include "equalizer/GraphicEqualizer.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -28,8 +29,16 @@ struct ProgramLogic {
         : dir(dir), settings(dir, options, places, recent), tagEditor(dir),
           songs(dir, prompts, shell, &engine), player(dir, engine, prompts, options, tagEditor),
           sequencer(player, songs), opener(songs, options, recent, prompts, shell, sequencer),
-          startup({engine, prompts, settings, songs, tagEditor, player}), desktop(dir, prompts, shell)
+          startup({engine, prompts, settings, songs, tagEditor, player}),
+          equalizer(dir, engine, prompts, settings.EcoValue), desktop(dir, prompts, shell)
     {
+        // The equalizer window's load runs while the settings load, as placing
+        // the window loads it; start-up then restores its sliders.
+        QObject::connect(&settings, &settings::Settings::loaded, &equalizer,
+                         &equalizer::GraphicEqualizer::loadPresetTable);
+        startup.applyEqualizer = [this](int slider, int position) {
+            equalizer.setSliderPosition(slider, position);
+        };
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
@@ -46,6 +55,7 @@ struct ProgramLogic {
     Sequencer sequencer;
     songlist::FileOpener opener;
     Startup startup;
+    equalizer::GraphicEqualizer equalizer;
     desktop::DesktopCommands desktop;
 };
 
