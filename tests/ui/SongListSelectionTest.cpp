@@ -150,6 +150,8 @@ TEST_F(SongListSelection, ANewlyLoadedListShowsItsTopOrItsSelectedEntry)
     w.songs.dropFiles({w.folder.file(QStringLiteral("t2.wav"))});
     settle();
     EXPECT_GT(list->indexAt(QPoint(5, 5)).row(), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(60)).center());
+    ASSERT_EQ(w.songs.selectedIndex(), 60);
     bar->setValue(bar->maximum());
     // Another view, and the first one again: each opens at its first entry.
     for (int view : {int(songlist::SongList::FolderView), int(songlist::SongList::AllSongs)}) {
@@ -158,6 +160,8 @@ TEST_F(SongListSelection, ANewlyLoadedListShowsItsTopOrItsSelectedEntry)
         settle();
         EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), 0);
         EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_EQ(w.songs.selectedIndex(), -1);
         bar->setValue(bar->maximum());
     }
     // With a selection the list shows the selected entry, also one the main
