@@ -11,6 +11,7 @@
 #include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
+#include "settings/Properties.h"
 #include "settings/RecentMenus.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
@@ -45,6 +46,8 @@ struct ProgramLogic {
     Sequencer sequencer;
     songlist::FileOpener opener;
     Startup startup;
+    // The Properties dialog's commands.
+    settings::Properties properties{settings, player.prompts()};
 };
 
 } // namespace player

@@ -1,13 +1,25 @@
 #include "ui/ProgramWindows.h"
 
+#include <QAction>
+
+#include "ui/MainMenus.h"
+
 namespace ui
 {
 
 using W = settings::WindowPlaces;
 
+void ProgramWindows::onMenu(const char *item, const std::function<void()> &command)
+{
+    if (QAction *a = form1.menus().action(QString::fromLatin1(item))) {
+        a->setEnabled(true);
+        QObject::connect(a, &QAction::triggered, &form1, command);
+    }
+}
+
 ProgramWindows::ProgramWindows(player::ProgramLogic &p)
     : form2(p.songs, &form1),
-      form3(QStringLiteral("Form3"), QStringLiteral("プロパティ"), 4110, 5190, &form1),
+      form3(p.options, p.properties, &form1),
       form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430, &form1),
       form5(QStringLiteral("Form5"), QStringLiteral("タグ編集"), 4470, 2535, &form1),
       form6(QStringLiteral("Form6"), QStringLiteral("バージョン情報"), 3510, 1830, &form1),
@@ -18,6 +30,7 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
 {
     // Start-up shows the sub-windows whose open flag was stored as 1.
     p.startup.showWindow = [this](W::Window w) { open(w); };
+    onMenu("mProperty", [this] { open(W::Property); });
 }
 
 void ProgramWindows::open(W::Window w)
