@@ -17,6 +17,7 @@
 #include "settings/WindowPlaces.h"
 #include "songlist/FileOpener.h"
 #include "songlist/SongList.h"
+#include "tags/TagEditorCommands.h"
 #include "tags/TagEditorModel.h"
 
 namespace player
@@ -48,6 +49,9 @@ struct ProgramLogic {
     Startup startup;
     // The Properties dialog's commands.
     settings::Properties properties{settings, player.prompts()};
+    // The tag editor's commands.
+    tags::TagEditorCommands tagCommands{tagEditor, engine, player.prompts(),
+                                        [this] { return player.state().CurrentTrackPath; }};
 };
 
 } // namespace player

@@ -16,6 +16,7 @@
 #include "ui/SongListWindow.h"
 #include "ui/SubWindow.h"
 #include "ui/SubWindowBinding.h"
+#include "ui/TagEditorWindow.h"
 
 namespace ui
 {
@@ -34,7 +35,9 @@ struct ProgramWindows {
     ui::SongListWindow form2;
     // The modeless sub-windows: created hidden, then only shown and hidden.
     ui::PropertiesWindow form3;
-    ui::SubWindow form4, form5, form6;
+    ui::SubWindow form4;
+    ui::TagEditorWindow form5;
+    ui::SubWindow form6;
     ui::SubWindowBinding bind3, bind4, bind5, bind6;
     ui::Logic logic;
     ui::MainWindowBinding face;
