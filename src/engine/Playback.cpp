@@ -393,7 +393,8 @@ void Playback::renderStep()
         long first = 0;
         if (skippingSilence_) {
             first = n > 0 ? firstSoundFrame(in_.data(), n, info_.channels) : 0;
-            if (n <= 0 || decodedFrames_ + n >= static_cast<double>(kSilenceSearchSeconds) * info_.sampleRate) {
+            if (n <= 0 ||
+                decodedFrames_ + n >= static_cast<double>(kSilenceSearchSeconds) * info_.sampleRate) {
                 // No sound where it was looked for (or a track of nothing but
                 // silence): the track plays from its start as it is.
                 playSilenceAsIs();

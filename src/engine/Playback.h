@@ -134,7 +134,7 @@ class Playback : public FrameSource
     double decodedFrames_ = 0;
     bool decoderDone_ = false;
     bool skippingSilence_ = false; // looking for the first sound of a play from the start
-    double expectedOut_ = 0; // what the stretch stage should hand out, in output frames
+    double expectedOut_ = 0;       // what the stretch stage should hand out, in output frames
     int64_t producedOut_ = 0;
     uint32_t bandsSeen_ = 0xFFFFFFFFu;
 

@@ -10,6 +10,7 @@
 #include "tags/TagEditorCommands.h"
 #include "tags/TagEditorModel.h"
 #include "ui/Twips.h"
+#include "ui/WindowFont.h"
 
 namespace ui
 {
@@ -35,8 +36,12 @@ TagEditorWindow::TagEditorWindow(tags::TagEditorModel &m, tags::TagEditorCommand
     } Labels[] = {{"タイトル", 420, 120},  {"アーティスト", 60, 480}, {"アルバム", 300, 840},
                   {"発売年", 480, 1200},   {"ジャンル", 1680, 1200},  {"トラックNo", 240, 1560},
                   {"コメント", 1680, 1560}};
+    // A size smaller than the boxes' text, so each label ends before its box
+    // as the layout places them.
+    const QFont small = WindowFont::standard(11);
     for (int i = 0; i < 7; ++i) {
         auto *label = new QLabel(QString::fromUtf8(Labels[i].caption), this);
+        label->setFont(small);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->move(Twips::px(Labels[i].left), Twips::px(Labels[i].top));
         label->adjustSize();
