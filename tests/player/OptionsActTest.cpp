@@ -50,6 +50,12 @@ TEST_F(OptionsAct, TagEditOpensOnlyWithATrackAndReadsItsTag)
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(p->tagEditor.filledFor(), a);
     EXPECT_EQ(p->tagEditor.genreEntries().size(), 256);
+    // With the title hidden the strip reads the program's name; "Title取得"
+    // still takes the file's own.
+    p->player.mViewNoTitle();
+    ASSERT_EQ(p->label(16), QStringLiteral("Lirandel"));
+    p->logic.tagCommands.takeTitle();
+    EXPECT_EQ(p->tagEditor.fields().title, QStringLiteral("a"));
 }
 
 TEST_F(OptionsAct, EditsSurviveAChangeOfTrackAndAreNotWrittenIntoTheNewOne)
