@@ -147,7 +147,7 @@ VBMP3_API int vbmp3_getLastError(char *buffer, int size);
  * frame there it begins at the start. The position reported is the track's
  * own time from there (2 s of leading silence: playing starts at 2). Seeks
  * and resumes are not affected. Takes effect at the next play; stays across
- * opens. Off at init. */
+ * opens; off until set. */
 VBMP3_API int vbmp3_setSkipLeadingSilence(int on);
 
 #ifdef __cplusplus
