@@ -171,11 +171,11 @@ TEST_F(Binding, MenuItemsReachTheirCommandsAndShowTheModel)
 
 TEST_F(Binding, ItemsWithoutACommandStayDisabled)
 {
-    for (const char *on :
-         {"mFileOpen", "mFileReOpen", "mFileClose", "mFileApplicationEnd", "mEditSave", "mSetRepeatPlay",
-          "mViewNoTitle", "mFileHistoryFileNum_0", "mHelpVersion", "mHelpFile"})
+    for (const char *on : {"mFileOpen", "mFileReOpen", "mFileClose", "mFileApplicationEnd", "mEditSave",
+                           "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0", "mTagEdit", "mProperty",
+                           "mEditMusicHystoryDelete", "mEditAlbumHystoryDelete", "mHelpVersion", "mHelpFile"})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
-    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mTagEdit", "mViewEffect02"})
+    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mViewEffect02"})
         EXPECT_FALSE(item(off)->isEnabled()) << off;
 }
 
