@@ -42,6 +42,15 @@ void DropList::reportSelection()
     emit selectedRowChanged(row);
 }
 
+void DropList::setRows(const QStringList &names)
+{
+    showing = true;
+    clear();
+    addItems(names);
+    showing = false;
+    reported = -1;
+}
+
 void DropList::showSelectedRow(int row)
 {
     if (row >= count())

@@ -19,6 +19,9 @@ class DropList : public QListWidget
   public:
     explicit DropList(QWidget *parent = nullptr);
 
+    // Replaces the rows, reporting nothing; the highlight is set afterwards
+    // with showSelectedRow().
+    void setRows(const QStringList &names);
     // The highlighted row, -1 when none is.
     int selectedRow() const;
     // Highlights row (-1: none) and makes it the current row, without

@@ -191,8 +191,7 @@ void SongListWindow::fillEntries()
     const int place = list->verticalScrollBar()->value();
     const QSignalBlocker block(list);
     list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(songs.names());
+    list->setRows(songs.names());
     if (fresh)
         list->scrollToTop();
     else if (place > 0) {
