@@ -135,7 +135,8 @@ void FileOpener::fillFolderView()
     }
     if (files->isEmpty())
         return; // an empty folder leaves FolderList.dat as it was
-    QList<SongEntry> kept = FolderScan::keep(folder, *files, FolderScan::folderExtensions());
+    QList<SongEntry> kept =
+        songs.keepStorable(FolderScan::keep(folder, *files, FolderScan::folderExtensions()));
     if (kept.size() > SongList::MaxEntries)
         kept = kept.mid(0, SongList::MaxEntries);
     ListFile::write(songs.viewFilePath(SongList::FolderView, {}), kept);

@@ -1,8 +1,10 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ProgramFixture.h"
@@ -224,6 +226,36 @@ TEST(StartupTest, WithoutCashModeTheStoredFileIsForgotten)
     EXPECT_EQ(folder.read("CntFile.dat"), QByteArray());
 }
 
+TEST(StartupTest, ADataFileBeyondItsLimitLoadsItsStartAndSaysSoOnce)
+{
+    struct Case {
+        const char *file;
+        const char *line; // one entry, written MaxEntries + 2 times
+        qsizetype kept;
+    } cases[] = {{"Title.txt", "\"text\"", 32767},
+                 {"GenreList.dat", "\"Rock\"", 32764},
+                 {"CntFile.dat", "\"/m/a.mp3#%$,1\"", 32767}};
+    for (const Case &c : cases) {
+        ProgramFolder folder;
+        QByteArray bytes;
+        for (int i = 0; i < 32767 + 2; ++i)
+            bytes += QByteArray(c.line) + "\r\n";
+        folder.write(QString::fromLatin1(c.file), bytes);
+        Program p(folder);
+        ASSERT_EQ(p.start(), Startup::Result::Running) << c.file;
+        ASSERT_EQ(p.prompts.boxes.size(), 1) << c.file;
+        EXPECT_EQ(p.prompts.boxes[0].title, QStringLiteral("データファイル読み込み警告"));
+        EXPECT_EQ(p.prompts.boxes[0].lines.first(),
+                  QStringLiteral("[%1]に読み込める項目は%2件までです。").arg(c.file).arg(c.kept));
+        const qsizetype loaded = QLatin1String(c.file) == QLatin1String("Title.txt")
+                                     ? p.songs.titleSearch().history().size()
+                                 : QLatin1String(c.file) == QLatin1String("GenreList.dat")
+                                     ? p.songs.genreNames().size()
+                                     : p.player.counts().PlayCountList().size();
+        EXPECT_EQ(loaded, c.kept) << c.file;
+    }
+}
+
 TEST(StartupTest, ExitSavesWithAppEndSaveClosesAndAsksToQuit)
 {
     ProgramFolder folder;
@@ -277,6 +309,36 @@ TEST(StartupAsUser, DISABLED_Helper)
                box.lines.join(QLatin1Char('|')).toUtf8().constData());
     printf("RESULT %s\n", ended ? "Ended" : "Running");
     fflush(stdout);
+}
+
+// Whatever stands in a data file's place so that it cannot be opened for
+// appending gets the read-only file's box and end; nothing blocks (a pipe
+// opened for appending would wait for a reader for ever).
+TEST(StartupTest, AFolderOrAPipeInADataFilesPlaceEndsStartUpLikeAReadOnlyFile)
+{
+    for (const QString &name : DataFiles) {
+        for (const char *kind : {"folder", "pipe"}) {
+            ProgramFolder folder;
+            const QString path = folder.file(name);
+            if (QByteArray(kind) == "folder")
+                ASSERT_TRUE(QDir().mkdir(path));
+            else
+                ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+            Program p(folder);
+            EXPECT_EQ(p.startup.run(), Startup::Result::Ended) << name.toStdString() << ' ' << kind;
+            ASSERT_EQ(p.prompts.boxes.size(), 1) << name.toStdString() << ' ' << kind;
+            const common::MessageBox &box = p.prompts.boxes[0];
+            EXPECT_EQ(box.title, QStringLiteral("リストファイル読み込みエラー"));
+            EXPECT_EQ(box.lines, QStringList({name == QLatin1String("AllList.dat")
+                                                  ? "[AllList]ファイルを作成又は書き換えできません。"
+                                                  : "ファイルを作成又は書き換えできません。",
+                                              "読み取り専用になっている可能性があります。",
+                                              "読み込み専用のチェックマークを外してください。"}))
+                << name.toStdString() << ' ' << kind;
+            EXPECT_EQ(box.icon, common::MessageBox::Icon::Warning);
+            EXPECT_FALSE(p.player.monitor().isRunning());
+        }
+    }
 }
 
 TEST(StartupTest, ReadOnlyDataFilesEndStartUp)
