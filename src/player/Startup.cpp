@@ -165,7 +165,9 @@ Startup::Result Startup::run()
     if (places.top(WindowPlaces::Main) >= 40000)
         places.setTop(WindowPlaces::Main, 0);
 
-    if (o.isOn(Options::CashMode)) { // 10
+    // 10: with no stored file there is nothing to reopen (opening "" would
+    // only report an open error for a file nobody named).
+    if (o.isOn(Options::CashMode) && !st.CurrentTrackPath.isEmpty()) {
         p.player.OpenTrack();
         p.player.transport().stop();
     }

@@ -226,6 +226,61 @@ TEST(StartupTest, WithoutCashModeTheStoredFileIsForgotten)
     EXPECT_EQ(folder.read("CntFile.dat"), QByteArray());
 }
 
+TEST(StartupTest, CashModeWithoutAStoredFileOpensNothing)
+{
+    for (const char *stored : {"CashMode=1\r\nCashPath=\r\n", "CashMode=1\r\n"}) {
+        ProgramFolder folder;
+        folder.write("Setting.ini", QByteArray("[LRD Option]\r\n") + stored);
+        Program p(folder);
+        ASSERT_EQ(p.start(), Startup::Result::Running);
+        EXPECT_TRUE(p.prompts.boxes.isEmpty()) << p.prompts.titles().join(',').toStdString();
+        EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+        EXPECT_TRUE(p.options.isOn(Options::CashMode));
+        EXPECT_EQ(folder.read("CntFile.dat"), QByteArray());
+        EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel"));
+    }
+}
+
+TEST(StartupTest, ARecentItemWhoseKeyIsMissingIsEmptyAndDoesNothing)
+{
+    ProgramFolder folder;
+    folder.write("Setting.ini", "[LRD Option]\r\nHisFileFrag=2\r\nHisFile01=/m/a.mp3\r\n"
+                                "HisFolderFrag=2\r\nHisFolder02=/m\r\n");
+    Program p(folder);
+    ASSERT_EQ(p.start(), Startup::Result::Running);
+    EXPECT_EQ(p.recent.fileCaptions(),
+              QStringList({"/m/a.mp3", "", "3 - NothingPath", "4 - NothingPath", "5 - NothingPath"}));
+    EXPECT_EQ(p.recent.folderCaptions(), QStringList({"", "/m", "3 - NothingFolder"}));
+    p.opener.openRecentFile(1);
+    p.opener.openRecentFolder(0);
+    EXPECT_TRUE(p.prompts.boxes.isEmpty()) << p.prompts.titles().join(',').toStdString();
+    EXPECT_TRUE(p.prompts.dialogs.isEmpty());
+    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+    EXPECT_FALSE(p.state().HistoryTrackOpen);
+}
+
+TEST(StartupTest, RecentCountsAboveTheItemCountShiftNothing)
+{
+    ProgramFolder folder;
+    const QString song = folder.file("song.wav");
+    ASSERT_TRUE(writeToneWav(song, 1));
+    folder.write("Setting.ini", "[LRD Option]\r\nHisFileFrag=9\r\nHisFolderFrag=9\r\nHisFile01=/1.mp3\r\n"
+                                "HisFile02=/2.mp3\r\nHisFile03=/3.mp3\r\nHisFile04=/4.mp3\r\n"
+                                "HisFile05=/5.mp3\r\nHisFolder01=/a\r\nHisFolder02=/b\r\nHisFolder03=/c\r\n");
+    Program p(folder);
+    ASSERT_EQ(p.start(), Startup::Result::Running);
+    const QStringList files = p.recent.fileCaptions();
+    const QStringList folders = p.recent.folderCaptions();
+    EXPECT_EQ(files, QStringList({"/1.mp3", "/2.mp3", "/3.mp3", "/4.mp3", "/5.mp3"}));
+    p.prompts.files.enqueue(song);
+    p.opener.openFile();
+    EXPECT_EQ(p.state().CurrentTrackPath, song);
+    EXPECT_EQ(p.recent.fileCaptions(), files);
+    EXPECT_EQ(p.recent.folderCaptions(), folders);
+    EXPECT_EQ(p.recent.HisFileFrag(), 9);
+    EXPECT_EQ(p.recent.HisFolderFrag(), 9);
+}
+
 TEST(StartupTest, ADataFileBeyondItsLimitLoadsItsStartAndSaysSoOnce)
 {
     struct Case {
