@@ -1,7 +1,6 @@
 #include "SongList.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <cstring>
 
 #include "common/DataFile.h"
