@@ -185,6 +185,9 @@ TEST_F(Binding, RecentMenusShowTheirCaptionsAsWritten)
     w.recent.setFileCaption(0, QStringLiteral("/music/Rock & Roll.mp3"));
     // "&" is a character of the path, not a mnemonic.
     EXPECT_EQ(item("mFileHistoryFileNum_0")->text(), QStringLiteral("/music/Rock && Roll.mp3"));
+    // A filled item whose key was missing has the empty caption, and shows it.
+    w.recent.setFileCaption(1, QString());
+    EXPECT_EQ(item("mFileHistoryFileNum_1")->text(), QString());
 }
 
 TEST_F(Binding, SeekBarPressSeeksWhilePlaying)
