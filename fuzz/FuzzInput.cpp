@@ -12,19 +12,24 @@ namespace fuzzinput
 namespace
 {
 
-// Plain storage, so the clean-up at exit never meets a destroyed object.
-char scratchDir[] = "/tmp/lirandel-fuzz-XXXXXX";
+// Plain storage, so the clean-up at exit never meets a destroyed object. The
+// folder is in memory where the system has one: the writers sync every file.
+char scratchDir[64];
 char scratchFile[sizeof scratchDir + 32];
+char secondFile[sizeof scratchDir + 32];
 
 void removeScratch()
 {
     unlink(scratchFile);
+    unlink(secondFile);
     rmdir(scratchDir);
 }
 
 const char *folder()
 {
     static const bool made = [] {
+        std::snprintf(scratchDir, sizeof scratchDir, "%s/lirandel-fuzz-XXXXXX",
+                      access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
         if (!mkdtemp(scratchDir)) {
             std::perror("mkdtemp");
             std::abort();
@@ -48,6 +53,12 @@ std::string writeInput(const uint8_t *data, size_t size, const char *extension)
         std::abort();
     std::fclose(f);
     return scratchFile;
+}
+
+std::string scratchPath(const char *extension)
+{
+    std::snprintf(secondFile, sizeof secondFile, "%s/second%s", folder(), extension);
+    return secondFile;
 }
 
 } // namespace fuzzinput

@@ -12,4 +12,7 @@ namespace fuzzinput
 // returns its path.
 std::string writeInput(const uint8_t *data, size_t size, const char *extension);
 
+// A second file name in the same folder (for what a target writes itself).
+std::string scratchPath(const char *extension);
+
 } // namespace fuzzinput

@@ -159,7 +159,7 @@ template <typename Split> DataFile::Values splitBytes(const QByteArray &bytes, S
     DataFile::Values out;
     if (body.isValidUtf8()) {
         out.cut = split(begin, end, out.values,
-                        [](const char *from, qsizetype n) { return QString::fromUtf8(from, n); });
+                        [](const char *from, qsizetype n) { return TextCodec::fromUtf8(from, n); });
     } else {
         ShiftJisDecoder shiftJis;
         out.cut = split(begin, end, out.values,

@@ -1,7 +1,9 @@
 #include "TextCodec.h"
 
 #include <QByteArrayView>
+#include <QStringDecoder>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace common
@@ -47,6 +49,14 @@ QString ShiftJisDecoder::decode(const char *bytes, qsizetype size)
     return QString::fromUtf8(out);
 }
 
+QString TextCodec::fromUtf8(const char *bytes, qsizetype size)
+{
+    if (size < 3 || std::memcmp(bytes, "\xEF\xBB\xBF", 3) != 0)
+        return QString::fromUtf8(bytes, size);
+    QStringDecoder exact(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return exact(QByteArrayView(bytes, size));
+}
+
 QString TextCodec::decodeShiftJis(const QByteArray &bytes)
 {
     return ShiftJisDecoder().decode(bytes.constData(), bytes.size());
@@ -56,7 +66,7 @@ QString TextCodec::decode(const QByteArray &bytes)
 {
     QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     if (isValidUtf8(body))
-        return QString::fromUtf8(body);
+        return fromUtf8(body.constData(), body.size());
     return decodeShiftJis(body);
 }
 

@@ -14,6 +14,9 @@ class TextCodec
     static QString decode(const QByteArray &bytes);
     static QByteArray encode(const QString &text);
     static bool isValidUtf8(const QByteArray &bytes);
+    // UTF-8 to text exactly: unlike QString::fromUtf8, a leading U+FEFF stays
+    // (a value may begin with one; only a file's own mark is dropped, by decode).
+    static QString fromUtf8(const char *bytes, qsizetype size);
     // Shift_JIS (CP932) to text; invalid sequences become U+FFFD.
     static QString decodeShiftJis(const QByteArray &bytes);
 };

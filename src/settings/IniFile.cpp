@@ -127,6 +127,10 @@ bool IniFile::load()
     common::DataFile::Bytes read = common::DataFile::readBytes(filePath, MaxFileBytes);
     if (!read.opened)
         return false;
+    // A byte-order mark (an editor's UTF-8 with BOM) is no part of the first
+    // line, which is then still a section header; the file is saved without.
+    if (read.bytes.startsWith("\xEF\xBB\xBF"))
+        read.bytes.remove(0, 3);
     index(normalised(read.bytes));
     return true;
 }
@@ -149,9 +153,12 @@ void IniFile::index(const QByteArray &normalisedText)
         if (isHeader(raw, &name)) {
             const qsizetype next = qsizetype(sections.size());
             current = -1;
+            // Every header is a piece of its own, a repeated one too: the run of
+            // lines before it then ends there, and so does the section whose
+            // new keys follow that run.
+            own = true;
             if (insertFirst(sectionIndex, sectionOverflow, nameHash(name, size_t(QHashSeed::globalSeed())),
                             next, [&](qsizetype s) { return sameName(sectionName(s), name); })) {
-                own = true;
                 current = next;
                 sections.push_back(Section{qsizetype(pieces.size()), qsizetype(pieces.size())});
             }
@@ -346,6 +353,9 @@ QString IniFile::valueOf(QByteArrayView raw)
         for (int k = 0; utf8 && k < 3 && !common::TextCodec::isValidUtf8(v); ++k)
             v.chop(1);
     }
+    // Decoded as a value, not as a file: a leading U+FEFF is part of the text.
+    if (common::TextCodec::isValidUtf8(v))
+        return common::TextCodec::fromUtf8(v.constData(), v.size());
     return common::TextCodec::decode(v);
 }
 

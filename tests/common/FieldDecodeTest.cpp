@@ -17,9 +17,15 @@ TEST(FieldDecode, BytesGiveTheSameFieldsAsTheDecodedText)
         QByteArray("\"a\"junk,\"b\"\r\n\"open quote\r\nrest"),
         QByteArray("\"bad \xff\xfe byte\",\"cut \x82\"\r\n"), // neither valid UTF-8 nor Shift_JIS
         QByteArray("\"n\0ul\",z\r\n\r\n   \r\n", 17),
+        QByteArray("x,\xEF\xBB\xBFmarked\r\n\"\xEF\xBB\xBFquoted\"\r\n"), // U+FEFF starting a field stays
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\"second mark\"\r\n"),
         QByteArray(),
     };
     for (const QByteArray &bytes : cases)
         EXPECT_EQ(DataFile::decodeFields(bytes), DataFile::parseFields(common::TextCodec::decode(bytes)))
             << bytes.toHex().constData();
+    EXPECT_EQ(DataFile::decodeFields(cases[std::size(cases) - 3]).value(1), QStringLiteral("\uFEFFmarked"));
+    EXPECT_EQ(DataFile::decodeValues(cases[std::size(cases) - 2], DataFile::OtherLines::Fields),
+              QStringList{QStringLiteral("\uFEFF\"second mark\"")})
+        << "only the file's own mark is dropped";
 }

@@ -130,6 +130,41 @@ TEST_F(IniFileTest, RepeatedSectionsAndKeysTheFirstCounts)
             "[A]\r\nk=x\r\nk=2\r\nJ=7\r\n\r\n[B]\r\nk=3\r\n[a]\r\nk=4\r\nj=5\r\n[New]\r\nn=1\r\nm=2\r\n"));
 }
 
+TEST_F(IniFileTest, AKeyAddedBeforeARepeatedSectionStaysInTheFirst)
+{
+    // The first section ends with a line that is no key, straight before a
+    // repeat of its header: a key added to it must land before that header,
+    // where the next load finds it, and a second save must add nothing.
+    writeAll(path(), "[A]\r\nno key here\r\n[a]\r\nz=1\r\n");
+    for (int run = 0; run < 2; ++run) {
+        IniFile ini(path());
+        ASSERT_TRUE(ini.load());
+        ini.setValue(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1"));
+        ASSERT_TRUE(ini.save());
+        EXPECT_EQ(readAll(path()), QByteArray("[A]\r\nno key here\r\nk=1\r\n[a]\r\nz=1\r\n")) << run;
+        IniFile again(path());
+        ASSERT_TRUE(again.load());
+        EXPECT_EQ(again.value(QStringLiteral("a"), QStringLiteral("K")), QStringLiteral("1")) << run;
+    }
+}
+
+TEST_F(IniFileTest, AByteOrderMarkIsNoPartOfTheFirstSectionOrOfAValue)
+{
+    // An editor's UTF-8 with BOM before the first header; a value that starts
+    // with U+FEFF keeps it.
+    writeAll(path(), "\xEF\xBB\xBF[LRD Setting]\r\nMainLeft=1230\r\n");
+    IniFile ini(path());
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.value(QStringLiteral("LRD Setting"), QStringLiteral("MainLeft")), QStringLiteral("1230"));
+    const QString marked = QStringLiteral("\uFEFF/music");
+    ini.setValue(QStringLiteral("LRD Option"), QStringLiteral("FastDir"), marked);
+    ASSERT_TRUE(ini.save());
+    IniFile again(path());
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.value(QStringLiteral("LRD Setting"), QStringLiteral("MainLeft")), QStringLiteral("1230"));
+    EXPECT_EQ(again.value(QStringLiteral("LRD Option"), QStringLiteral("FastDir")), marked);
+}
+
 TEST_F(IniFileTest, AHugeFileIsIndexedOnceAndKeptWhole)
 {
     // Many sections and keys, junk and blank lines: every lookup finds its own
