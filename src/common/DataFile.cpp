@@ -1,7 +1,9 @@
 #include "DataFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cstring>
 
@@ -288,6 +290,9 @@ QString DataFile::shownWithLineBreaks(const QString &text)
 
 bool DataFile::writeBytes(const QString &path, const QByteArray &bytes)
 {
+    // QSaveFile writes an unnamed file in the folder, syncs it, names it
+    // "<name>.XXXXXX" and renames that over the old file; the folder itself
+    // is synced here, so the new name survives a power cut too.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -295,7 +300,32 @@ bool DataFile::writeBytes(const QString &path, const QByteArray &bytes)
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    if (!f.commit())
+        return false;
+#ifdef Q_OS_UNIX
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+#endif
+    return true;
+}
+
+int DataFile::removeStaleRewrites(const QString &folder)
+{
+    // A rewrite cut short between naming its file and the rename leaves
+    // "<data file>.XXXXXX" (six letters or digits) beside the old file, which
+    // is whole; only such regular files of the program's own kinds go.
+    static const QRegularExpression stale(QStringLiteral("^.+\\.(dat|txt|ini)\\.[A-Za-z0-9]{6}$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &file : files)
+        if (stale.match(file.fileName()).hasMatch() && QFile::remove(file.filePath()))
+            ++removed;
+    return removed;
 }
 
 bool DataFile::writeLines(const QString &path, const QStringList &lines)

@@ -113,8 +113,12 @@ class DataFile
     static bool writeLines(const QString &path, const QStringList &lines);
     // Same, writing every item as a quoted line.
     static bool writeQuotedLines(const QString &path, const QStringList &items);
-    // Atomic rewrite with exactly these bytes.
+    // Atomic rewrite with exactly these bytes; the folder is synced after the
+    // rename.
     static bool writeBytes(const QString &path, const QByteArray &bytes);
+    // Removes what rewrites cut short by a crash left in the folder (the named
+    // temporary files beside the data files); returns how many went.
+    static int removeStaleRewrites(const QString &folder);
 };
 
 } // namespace common

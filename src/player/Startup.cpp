@@ -73,6 +73,9 @@ void Startup::fileError(const QString &firstLine)
 
 bool Startup::loadDataFiles()
 {
+    // What a rewrite cut short by a crash left beside its file goes first; the
+    // file itself is whole, old or new.
+    common::DataFile::removeStaleRewrites(p.songs.programDir());
     const QString other = QStringLiteral("ファイルを作成又は書き換えできません。");
     if (!p.songs.LoadAllSongs()) {
         fileError(QStringLiteral("[AllList]ファイルを作成又は書き換えできません。"));
@@ -232,7 +235,8 @@ void Startup::exitProgram()
     done = true;
     // Check10: the sub-windows stay hidden at the next start.
     if (p.settings.options().isOn(Options::HideSubWindows))
-        for (auto w : {WindowPlaces::Property, WindowPlaces::Graphic, WindowPlaces::Tag, WindowPlaces::Version})
+        for (auto w :
+             {WindowPlaces::Property, WindowPlaces::Graphic, WindowPlaces::Tag, WindowPlaces::Version})
             p.settings.places().setOpenFlag(w, 0);
     if (p.settings.options().isOn(Options::AppEndSave))
         p.settings.SaveSettings();

@@ -4,6 +4,7 @@
 // this process, which works for root as well (CI runs as root).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
@@ -64,7 +65,8 @@ TEST(AtomicWrite, AWriteThatRunsOutOfSpaceKeepsTheOldFileWhole)
     for (const Case &c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("AllList.dat"));
-        ASSERT_TRUE(DataFile::writeQuotedLines(path, {QStringLiteral("Blue Sky"), QStringLiteral("/m/b.mp3")}));
+        ASSERT_TRUE(
+            DataFile::writeQuotedLines(path, {QStringLiteral("Blue Sky"), QStringLiteral("/m/b.mp3")}));
         const QByteArray before = readAll(path);
         {
             FullDisk full(64 * 1024);
@@ -78,4 +80,26 @@ TEST(AtomicWrite, AWriteThatRunsOutOfSpaceKeepsTheOldFileWhole)
         EXPECT_TRUE(c.write(path)) << c.what;
         EXPECT_GT(readAll(path).size(), 64 * 1024) << c.what;
     }
+}
+
+TEST(AtomicWrite, OnlyWhatARewriteCutShortLeftIsRemoved)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        bool stale;
+    } files[] = {
+        {"AllList.dat.Ab3dE9", true},     {"Setting.ini.zzzzzz", true},   {"Title.TXT.000000", true},
+        {"CListロック.dat.aB1cD2", true}, {"AllList.dat", false},         {"AllList.dat.bak", false},
+        {"song.mp3.Ab3dE9", false},       {"AllList.dat.Ab3dE9x", false}, {"AllList.dat.Ab-dE9", false},
+    };
+    for (const auto &f : files) {
+        QFile file(dir.filePath(QString::fromUtf8(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Album.txt.Ab3dE9"))); // a folder stays
+    EXPECT_EQ(DataFile::removeStaleRewrites(dir.path()), 4);
+    for (const auto &f : files)
+        EXPECT_EQ(QFile::exists(dir.filePath(QString::fromUtf8(f.name))), !f.stale) << f.name;
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Album.txt.Ab3dE9"))).isDir());
 }

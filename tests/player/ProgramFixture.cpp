@@ -14,6 +14,8 @@ namespace playertest
 
 Program::Program(const ProgramFolder &folder) : dir(folder.path()) {}
 
+Program::Program(const QString &folder) : dir(folder) {}
+
 Program::~Program() = default;
 
 player::Startup::Result Program::start()

@@ -8,8 +8,8 @@
 
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
-#include "player/ProgramLogic.h"
 #include "player/Player.h"
+#include "player/ProgramLogic.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
@@ -38,6 +38,8 @@ using testsupport::writeToneWav;
 // One run of the program's logic in a folder.
 struct Program {
     explicit Program(const ProgramFolder &folder);
+    // A folder made elsewhere (by a parent process that runs this one).
+    explicit Program(const QString &folder);
     ~Program();
 
     QString dir;

@@ -1,0 +1,223 @@
+// Every save of the program, stopped dead at each of its steps: after each
+// counted call (each write, the sync of the file and of the folder, the link
+// and the rename) and at a spread of byte offsets. A child process does the
+// save with CrashStep preloaded, which kills it there with SIGKILL; reading
+// afterwards must give exactly the old or exactly the new file, every other
+// file untouched, and the next start leaves no temporary file behind.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstring>
+#include <dlfcn.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "ProgramFixture.h"
+#include "common/DataFile.h"
+#include "common/Engine.h"
+#include "equalizer/GraphicEqualizer.h"
+#include "player/PlayCounts.h"
+#include "songlist/TitleSearch.h"
+#include "tags/TagHistory.h"
+
+using namespace playertest;
+
+namespace
+{
+
+const char KindVariable[] = "LIRANDEL_CRASH_KIND";
+const char FolderVariable[] = "LIRANDEL_CRASH_DIR";
+
+// One kind of save: the file it rewrites and the command that does it.
+struct Save {
+    const char *kind;
+    const char *file;
+    std::function<void(Program &)> run;
+};
+
+const Save saves[] = {
+    {"list view", "AllList.dat",
+     [](Program &p) {
+         p.songs.appendEntry({QStringLiteral("新しい曲, \"3\""), QStringLiteral("/m/新しい曲.mp3")});
+         p.songs.SaveCurrentView();
+     }},
+    {"recent songs", "His30List.dat",
+     [](Program &p) { p.songs.RecordRecentSong(QStringLiteral("c"), QStringLiteral("/m/c.mp3")); }},
+    {"counts", "CntFile.dat", [](Program &p) { p.player.counts().CountPlay(QStringLiteral("/m/a.mp3")); }},
+    {"title history", "Title.txt",
+     [](Program &p) {
+         p.songs.titleSearch().search(QStringLiteral("青い"), songlist::TitleSearch::Match::Prefix);
+     }},
+    {"artist history", "Artist.txt",
+     [](Program &p) {
+         p.tagEditor.artistList().add(QStringLiteral("新しい歌手"));
+         p.tagEditor.artistList().save();
+     }},
+    {"presets", "GEqualizer.dat",
+     [](Program &p) {
+         p.logic.equalizer.setSliderPosition(3, -40);
+         p.logic.equalizer.setPresetName(QStringLiteral("Rock, loud"));
+         p.logic.equalizer.addPreset();
+     }},
+    {"settings", "Setting.ini", [](Program &p) { p.settings.SaveSettings(); }},
+    {"tags through the engine", "song.wav",
+     [](Program &p) {
+         TagInfo tag{};
+         std::strcpy(tag.Title, "新しい題名");
+         std::strcpy(tag.Artist, "Artist");
+         tag.GenreNumber = 17;
+         p.engine.setTagInfoEX(QFile::encodeName(p.dir + QStringLiteral("/song.wav")).constData(), &tag, 1,
+                               1);
+     }},
+};
+
+const Save *saveOf(const QString &kind)
+{
+    for (const Save &s : saves)
+        if (kind == QLatin1String(s.kind))
+            return &s;
+    return nullptr;
+}
+
+// The folder's regular files by name, with their bytes.
+std::map<QString, QByteArray> contents(const QString &dir)
+{
+    std::map<QString, QByteArray> out;
+    for (const QFileInfo &f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        QFile file(f.filePath());
+        file.open(QIODevice::ReadOnly);
+        out[f.fileName()] = file.readAll();
+    }
+    return out;
+}
+
+// The data files as a user has them before the save.
+void writeOldFiles(const ProgramFolder &folder)
+{
+    folder.write(QStringLiteral("AllList.dat"), "\"a\"\r\n\"/m/a.mp3\"\r\n\"b, c\"\r\n\"/m/b, c.mp3\"\r\n");
+    folder.write(QStringLiteral("His30List.dat"), "\"a\"\r\n\"/m/a.mp3\"\r\n");
+    folder.write(QStringLiteral("CntFile.dat"), "\"/m/a.mp3*4\"\r\n\"/m/b.mp3*1\"\r\n");
+    folder.write(QStringLiteral("Title.txt"), "\"blue\"\r\n");
+    folder.write(QStringLiteral("Artist.txt"), "\"歌手\"\r\n");
+    folder.write(QStringLiteral("Album.txt"), QByteArray());
+    folder.write(QStringLiteral("GenreList.dat"), QByteArray());
+    folder.write(QStringLiteral("GEqualizer.dat"), "\"Old\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n"
+                                                   "\"6\"\r\n\"7\"\r\n\"8\"\r\n\"9\"\r\n\"10\"\r\n");
+    folder.write(QStringLiteral("Setting.ini"),
+                 "[LRD Setting]\r\nMainLeft=120\r\n[LRD Option]\r\nCashMode=0\r\n");
+    ASSERT_TRUE(writeToneWav(folder.file(QStringLiteral("song.wav")), 0.2));
+}
+
+struct ChildRun {
+    bool killed = false;
+    long calls = 0;
+    long bytes = 0;
+};
+
+// Runs the save in a child; at = {"CRASHSTEP_AT_CALL", "3"} and the like.
+ChildRun runChild(const QString &dir, const char *kind, const char *atVariable = nullptr, long at = 0)
+{
+    QTemporaryDir scratch;
+    const QString report = scratch.filePath(QStringLiteral("report"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(KindVariable), QString::fromUtf8(kind));
+    env.insert(QString::fromLatin1(FolderVariable), dir);
+    env.insert(QStringLiteral("CRASHSTEP_DIR"), dir);
+    env.insert(QStringLiteral("CRASHSTEP_REPORT"), report);
+    if (atVariable)
+        env.insert(QString::fromLatin1(atVariable), QString::number(at));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LIRANDEL_CRASHSTEP_LIB));
+    // Under AddressSanitizer the preloaded library comes before its runtime.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=CrashStepChild.DISABLED_Save")});
+    child.waitForFinished(60000);
+    ChildRun run;
+    run.killed = child.exitStatus() == QProcess::CrashExit;
+    QFile r(report);
+    if (r.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> parts = r.readAll().trimmed().split(' ');
+        run.calls = parts.value(0).toLong();
+        run.bytes = parts.value(1).toLong();
+    }
+    if (!run.killed && child.exitCode() != 0)
+        ADD_FAILURE() << kind << ": the child failed (exit code " << child.exitCode() << ")";
+    return run;
+}
+
+} // namespace
+
+// The child: start the program in the folder, then do one save with the cut armed.
+TEST(CrashStepChild, DISABLED_Save)
+{
+    const QString dir = qEnvironmentVariable(FolderVariable);
+    const Save *save = saveOf(qEnvironmentVariable(KindVariable));
+    ASSERT_TRUE(save && !dir.isEmpty());
+    Program program(dir);
+    ASSERT_EQ(program.start(), player::Startup::Result::Running);
+    auto arm = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "crashstep_arm"));
+    auto disarm = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "crashstep_disarm"));
+    ASSERT_TRUE(arm && disarm) << "CrashStep is not preloaded";
+    arm();
+    save->run(program);
+    disarm();
+}
+
+TEST(CrashStep, EverySaveStoppedAtAnyStepLeavesTheOldOrTheNewFileWhole)
+{
+    for (const Save &save : saves) {
+        const QString target = QString::fromLatin1(save.file);
+        // The save run to its end gives the new file and the number of steps.
+        ProgramFolder whole;
+        writeOldFiles(whole);
+        const std::map<QString, QByteArray> before = contents(whole.path());
+        const ChildRun full = runChild(whole.path(), save.kind);
+        ASSERT_FALSE(full.killed) << save.kind;
+        const std::map<QString, QByteArray> after = contents(whole.path());
+        ASSERT_EQ(after.size(), before.size()) << save.kind << ": the save leaves no file beside its own";
+        const QByteArray oldBytes = before.at(target);
+        const QByteArray newBytes = after.at(target);
+        ASSERT_NE(newBytes, oldBytes) << save.kind << ": the save changes its file";
+        ASSERT_GE(full.calls, 3) << save.kind << ": at least a write, a sync and a rename count";
+        std::printf("crash step: %s: %ld steps, %ld bytes\n", save.kind, full.calls, full.bytes);
+
+        std::vector<std::pair<const char *, long>> cuts;
+        for (long n = 1; n <= full.calls; ++n)
+            cuts.push_back({"CRASHSTEP_AT_CALL", n});
+        for (long k : {0L, 1L, full.bytes / 3, full.bytes / 2, full.bytes - 1})
+            if (k >= 0 && k < full.bytes)
+                cuts.push_back({"CRASHSTEP_AT_BYTE", k});
+        for (const auto &[variable, at] : cuts) {
+            SCOPED_TRACE(std::string(save.kind) + ", " + variable + "=" + std::to_string(at));
+            ProgramFolder folder;
+            writeOldFiles(folder);
+            const ChildRun cut = runChild(folder.path(), save.kind, variable, at);
+            EXPECT_TRUE(cut.killed) << "the child was not stopped";
+            // The next start, then what a reader finds.
+            {
+                Program next(folder);
+                EXPECT_EQ(next.start(), player::Startup::Result::Running);
+            }
+            const std::map<QString, QByteArray> found = contents(folder.path());
+            const bool outsideProgramFolder = target == QLatin1String("song.wav");
+            for (const auto &[name, bytes] : found) {
+                if (name == target)
+                    EXPECT_TRUE(bytes == oldBytes || bytes == newBytes)
+                        << name.toStdString() << " is neither old nor new (" << bytes.size() << " bytes)";
+                else if (before.count(name))
+                    EXPECT_EQ(bytes, before.at(name)) << name.toStdString() << " changed";
+                else if (!outsideProgramFolder)
+                    ADD_FAILURE() << name.toStdString() << " is left behind after the next start";
+            }
+            EXPECT_EQ(found.count(target), 1u) << "the file is gone";
+        }
+    }
+}
