@@ -28,8 +28,19 @@ namespace
 bool openRegular(QFile &f, const QString &path, QIODevice::OpenMode mode)
 {
 #ifdef Q_OS_UNIX
+    // A name holding a NUL names no file: cut there it would name another one.
+    if (path.contains(QChar(0)))
+        return false;
+    // What is there is looked at before it is opened: a device or a pipe is
+    // refused unopened (opening one can have effects of its own). The open
+    // itself still cannot block, and fstat checks what was opened, in case
+    // the name changed in between.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before;
+    if (::stat(name.constData(), &before) == 0 && !S_ISREG(before.st_mode))
+        return false;
     const int flags = mode & QIODevice::WriteOnly ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     struct stat st;

@@ -7,10 +7,12 @@
 
 #include "engine/vbmp3.h"
 
-namespace common {
+namespace common
+{
 
-class Engine {
-public:
+class Engine
+{
+  public:
     // The engine's file name in a program folder.
     static QString libraryFileName();
 
@@ -60,7 +62,10 @@ public:
     int (*setSkipLeadingSilence)(int) = nullptr;
 
     // Paths and record texts cross the interface in the system code page (UTF-8).
-    static QByteArray path(const QString &p) { return p.toUtf8(); }
+    // A path holding a NUL names no file (the interface would read it only up
+    // to the NUL, a different file): it crosses as the empty path, which opens
+    // nothing.
+    static QByteArray path(const QString &p) { return p.contains(QChar(0)) ? QByteArray() : p.toUtf8(); }
     // A record field as text: up to the first NUL, trailing spaces trimmed.
     static QString text(const char *field, int size);
     // Writes text into a record field, left-aligned and padded with spaces, cut
@@ -69,7 +74,7 @@ public:
 
     QString lastError() const;
 
-private:
+  private:
     QLibrary library;
     bool loaded = false;
     QString error;
