@@ -29,8 +29,7 @@ class Sequencing : public SongListFixture
     {
         SongListFixture::SetUp();
         engine = sharedEngine();
-        if (!engine)
-            GTEST_SKIP() << "no engine in this build";
+        ASSERT_TRUE(engine) << engineProblem();
         tagEditor = std::make_unique<tags::TagEditorModel>(dir.path());
         player = std::make_unique<player::Player>(dir.path(), *engine, prompts, options, *tagEditor);
         sequencer = std::make_unique<Sequencer>(*player, *songs);
