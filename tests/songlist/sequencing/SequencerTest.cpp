@@ -12,9 +12,9 @@
 #include "player/Sequencer.h"
 #include "player/TitleScroll.h"
 #include "settings/Options.h"
+#include "settings/RecentMenus.h"
 #include "songlist/FileOpener.h"
 #include "songlist/FolderScan.h"
-#include "settings/RecentMenus.h"
 #include "tags/TagEditorModel.h"
 
 using player::MainDisplay;
@@ -130,15 +130,23 @@ TEST_F(Sequencing, TrackPlayFollowsTheListFlowAndWrapOptions)
     }
 }
 
-TEST_F(Sequencing, RandomPlayTakesAnEntryOfTheList)
+TEST_F(Sequencing, RandomPlayTakesTheEntryOfTheDraw)
 {
+    struct Row {
+        double draw;
+        int expected; // of three entries
+    } rows[] = {{0.0, 0}, {0.34, 1}, {0.5, 1}, {0.7, 2}, {0.99999999, 2} /* 1.0 in single precision */};
     mode(Options::RandomPlay);
-    playing(0);
-    trackEnds();
-    EXPECT_TRUE(state().PlayRequested);
-    EXPECT_GE(songs->selectedIndex(), 0);
-    EXPECT_EQ(state().CurrentTrackPath, songs->selectedPath());
-    EXPECT_TRUE(player->titleScroll().isRunning());
+    options.setOn(Options::EqualMusic, false);
+    for (const Row &r : rows) {
+        sequencer->draw = [&] { return r.draw; };
+        playing(r.expected == 1 ? 0 : 1);
+        trackEnds();
+        EXPECT_TRUE(state().PlayRequested) << r.draw;
+        EXPECT_EQ(songs->selectedIndex(), r.expected) << r.draw;
+        EXPECT_EQ(state().CurrentTrackPath, track(r.expected)) << r.draw;
+        EXPECT_TRUE(player->titleScroll().isRunning()) << r.draw;
+    }
 }
 
 TEST_F(Sequencing, NothingFollowsWithoutPlayRequested)
