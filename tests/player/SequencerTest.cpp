@@ -22,6 +22,26 @@ using player::Sequencer;
 using settings::Options;
 using namespace songlisttest;
 
+// Counts the opens the program asks of the engine while it is installed, so
+// that "nothing was opened" is a count of zero, not a wait for a track to end.
+struct OpenCount {
+    static inline int calls = 0;
+    static inline int (*real)(const char *, TrackInfo *) = nullptr;
+    static int open(const char *path, TrackInfo *info)
+    {
+        ++calls;
+        return real(path, info);
+    }
+    explicit OpenCount(common::Engine &engine) : engine(engine)
+    {
+        real = engine.open;
+        engine.open = &OpenCount::open;
+        calls = 0;
+    }
+    ~OpenCount() { engine.open = real; }
+    common::Engine &engine;
+};
+
 class Sequencing : public SongListFixture
 {
   protected:
@@ -385,15 +405,17 @@ TEST_F(Sequencing, NothingIsDecidedBehindAnOpenBox)
         sequencer->draw = [&] { return (1.5 + drawn++ % 25) / 26.0; }; // entries 1 .. 25
         playing(0);
         prompts.boxes.clear();
+        int opensBehindTheBox = -1;
         prompts.whileOpen = [&] {
-            for (int i = 0; i < 5; ++i) {
-                QThread::msleep(60); // longer than a track: one playing would end
+            OpenCount opens(*engine);
+            for (int i = 0; i < 5; ++i)
                 player->monitor().tick();
-            }
+            opensBehindTheBox = opens.calls;
         };
         trackEnds();
         prompts.whileOpen = nullptr;
         EXPECT_EQ(prompts.boxes.size(), 1) << r.what;
+        EXPECT_EQ(opensBehindTheBox, 0) << r.what << ": the monitor opened nothing while the box was open";
         if (r.mode == Options::TrackPlay) {
             EXPECT_EQ(songs->selectedIndex(), 1) << r.what << ": nothing opened behind the box";
             EXPECT_EQ(state().CurrentTrackPath, "") << r.what << ": the failed open closed the track";
@@ -415,14 +437,16 @@ TEST_F(Sequencing, AFailedReopenHoldsTrackPlayWhileItsBoxIsOpen)
     playing(0);
     ASSERT_TRUE(QFile::remove(track(0)));
     prompts.boxes.clear();
+    int opensBehindTheBox = -1;
     prompts.whileOpen = [&] {
-        for (int i = 0; i < 5; ++i) {
-            QThread::msleep(20);
+        OpenCount opens(*engine);
+        for (int i = 0; i < 5; ++i)
             player->monitor().tick();
-        }
+        opensBehindTheBox = opens.calls;
     };
     player->mFileReOpen();
     prompts.whileOpen = nullptr;
+    EXPECT_EQ(opensBehindTheBox, 0) << "the monitor opened nothing while the box was open";
     EXPECT_EQ(prompts.titles(), QStringList{"オープンエラー"});
     EXPECT_EQ(songs->selectedIndex(), 0) << "nothing was opened behind the box";
     EXPECT_EQ(state().CurrentTrackPath, "");
