@@ -5,6 +5,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "EngineCalls.h"
 #include "SongListFixture.h"
 #include "player/MainDisplay.h"
 #include "player/Monitor.h"
@@ -21,26 +22,6 @@ using player::MainDisplay;
 using player::Sequencer;
 using settings::Options;
 using namespace songlisttest;
-
-// Counts the opens the program asks of the engine while it is installed, so
-// that "nothing was opened" is a count of zero, not a wait for a track to end.
-struct OpenCount {
-    static inline int calls = 0;
-    static inline int (*real)(const char *, TrackInfo *) = nullptr;
-    static int open(const char *path, TrackInfo *info)
-    {
-        ++calls;
-        return real(path, info);
-    }
-    explicit OpenCount(common::Engine &engine) : engine(engine)
-    {
-        real = engine.open;
-        engine.open = &OpenCount::open;
-        calls = 0;
-    }
-    ~OpenCount() { engine.open = real; }
-    common::Engine &engine;
-};
 
 class Sequencing : public SongListFixture
 {
@@ -407,10 +388,10 @@ TEST_F(Sequencing, NothingIsDecidedBehindAnOpenBox)
         prompts.boxes.clear();
         int opensBehindTheBox = -1;
         prompts.whileOpen = [&] {
-            OpenCount opens(*engine);
+            testsupport::EngineCalls<&common::Engine::open> opens(*engine);
             for (int i = 0; i < 5; ++i)
                 player->monitor().tick();
-            opensBehindTheBox = opens.calls;
+            opensBehindTheBox = opens.calls();
         };
         trackEnds();
         prompts.whileOpen = nullptr;
@@ -439,10 +420,10 @@ TEST_F(Sequencing, AFailedReopenHoldsTrackPlayWhileItsBoxIsOpen)
     prompts.boxes.clear();
     int opensBehindTheBox = -1;
     prompts.whileOpen = [&] {
-        OpenCount opens(*engine);
+        testsupport::EngineCalls<&common::Engine::open> opens(*engine);
         for (int i = 0; i < 5; ++i)
             player->monitor().tick();
-        opensBehindTheBox = opens.calls;
+        opensBehindTheBox = opens.calls();
     };
     player->mFileReOpen();
     prompts.whileOpen = nullptr;

@@ -1,6 +1,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "EngineCalls.h"
 #include "ProgramFixture.h"
 #include "common/Format.h"
 #include "player/Monitor.h"
@@ -13,26 +14,6 @@ using settings::Options;
 
 namespace
 {
-
-// Counts the seeks the program asks of the engine, so that "no seek" is a
-// count of zero rather than a position that did not move within a wait.
-struct SeekCount {
-    static inline int calls = 0;
-    static inline int (*real)(int) = nullptr;
-    static int seek(int seconds)
-    {
-        ++calls;
-        return real(seconds);
-    }
-    explicit SeekCount(common::Engine &engine) : engine(engine)
-    {
-        real = engine.seek;
-        engine.seek = &SeekCount::seek;
-        calls = 0;
-    }
-    ~SeekCount() { engine.seek = real; }
-    common::Engine &engine;
-};
 
 struct TransportTest : ::testing::Test {
     ProgramFolder folder;
@@ -210,14 +191,14 @@ TEST_F(TransportTest, BackAndForwardUseTheLastQueriedPosition)
         int expected; // position after the seek, -1: no seek
     } cases[] = {{3, false, -1},   {5, false, 0},   {100, false, 95},
                  {100, true, 105}, {596, true, -1}, {590, true, 595}};
-    SeekCount seeks(p->engine);
+    testsupport::EngineCalls<&common::Engine::seek> seeks(p->engine);
     for (const Case &c : cases) {
         p->engine.seek(300);
         ASSERT_NEAR(positionNear(300), 300, 1);
         p->state().PlayPosition = c.position;
-        seeks.calls = 0;
+        seeks.reset();
         c.forward ? t().forward() : t().back();
-        EXPECT_EQ(seeks.calls, c.expected < 0 ? 0 : 1) << c.position;
+        EXPECT_EQ(seeks.calls(), c.expected < 0 ? 0 : 1) << c.position;
         if (c.expected >= 0) {
             EXPECT_NEAR(positionNear(c.expected), c.expected, 1) << c.position;
         }
@@ -237,11 +218,11 @@ TEST_F(TransportTest, TheMonitorShowsTheRunningPositionAndTheSeekLine)
     EXPECT_EQ(p->label(4), common::Format::minSec(600 - p->state().PlayPosition));
     EXPECT_EQ(p->player.display().record().seekLine, p->state().PlayPosition);
     // Other buttons, and presses while not playing, do nothing.
-    SeekCount seeks(p->engine);
+    testsupport::EngineCalls<&common::Engine::seek> seeks(p->engine);
     t().seekBarPressed(false, 0, 237);
     t().playPause();
     t().seekBarPressed(true, 0, 237);
-    EXPECT_EQ(seeks.calls, 0);
+    EXPECT_EQ(seeks.calls(), 0);
     EXPECT_NEAR(positionNear(300), 300, 1);
 }
 
