@@ -7,15 +7,18 @@
 #include "common/Engine.h"
 #include "common/Prompts.h"
 #include "common/Shell.h"
+#include "equalizer/GraphicEqualizer.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
+#include "settings/Properties.h"
 #include "settings/RecentMenus.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
 #include "songlist/FileOpener.h"
 #include "songlist/SongList.h"
+#include "tags/TagEditorCommands.h"
 #include "tags/TagEditorModel.h"
 
 namespace player
@@ -27,8 +30,16 @@ struct ProgramLogic {
         : dir(dir), settings(dir, options, places, recent), tagEditor(dir), songs(dir, prompts, shell, &engine),
           player(dir, engine, prompts, options, tagEditor), sequencer(player, songs),
           opener(songs, options, recent, prompts, shell, sequencer),
-          startup({engine, prompts, settings, songs, tagEditor, player})
+          startup({engine, prompts, settings, songs, tagEditor, player}),
+          equalizer(dir, engine, prompts, settings.EcoValue)
     {
+        // The equalizer window's load runs while the settings load, as placing
+        // the window loads it; start-up then restores its sliders.
+        QObject::connect(&settings, &settings::Settings::loaded, &equalizer,
+                         &equalizer::GraphicEqualizer::loadPresetTable);
+        startup.applyEqualizer = [this](int slider, int position) {
+            equalizer.setSliderPosition(slider, position);
+        };
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
@@ -45,6 +56,12 @@ struct ProgramLogic {
     Sequencer sequencer;
     songlist::FileOpener opener;
     Startup startup;
+    equalizer::GraphicEqualizer equalizer;
+    // The Properties dialog's commands.
+    settings::Properties properties{settings, player.prompts()};
+    // The tag editor's commands.
+    tags::TagEditorCommands tagCommands{tagEditor, engine, player.prompts(),
+                                        [this] { return player.state().CurrentTrackPath; }};
 };
 
 } // namespace player
