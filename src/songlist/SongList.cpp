@@ -172,6 +172,7 @@ bool SongList::LoadAllSongs()
         return false;
     list = readView(file);
     selected = -1;
+    ++loads;
     viewIndex = AllSongs;
     viewName.clear();
     emit entriesReset();
@@ -214,6 +215,7 @@ bool SongList::changeView(int index)
     DataFile::ensureWritable(nextFile);
     list = readView(nextFile);
     selected = -1;
+    ++loads;
     viewIndex = index;
     viewName = views[index];
     SongListDisplay next = shown;
@@ -366,6 +368,7 @@ void SongList::clearAll()
         return;
     list.clear();
     selected = -1;
+    ++loads;
     SongListDisplay next = shown;
     next.label2.clear();
     next.list1ToolTip.clear();

@@ -64,6 +64,10 @@ class SongList : public QObject
     void SelectEntry(int i);
 
     const SongListDisplay &display() const { return shown; }
+    // Grows each time the list is loaded whole (start-up, a view change, a
+    // clear): the window shows a newly loaded list from its top, and keeps its
+    // place through the edits of one loaded list.
+    int listLoads() const { return loads; }
     QString counterText() const { return shown.label1; }
 
     // --- views
@@ -154,6 +158,7 @@ class SongList : public QObject
 
     QList<SongEntry> list;
     int selected = -1;
+    int loads = 0;
     SongListDisplay shown;
     QStringList genres;
     int viewIndex = 0;

@@ -173,9 +173,9 @@ TEST_F(Binding, ItemsWithoutACommandStayDisabled)
 {
     for (const char *on : {"mFileOpen", "mFileReOpen", "mFileClose", "mFileApplicationEnd", "mEditSave",
                            "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0", "mTagEdit", "mProperty",
-                           "mEditMusicHystoryDelete", "mEditAlbumHystoryDelete"})
+                           "mEditMusicHystoryDelete", "mEditAlbumHystoryDelete", "mHelpVersion", "mHelpFile"})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
-    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mViewEffect02", "mHelpVersion"})
+    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mViewEffect02"})
         EXPECT_FALSE(item(off)->isEnabled()) << off;
 }
 
