@@ -7,6 +7,7 @@
 #include "common/Engine.h"
 #include "common/Prompts.h"
 #include "common/Shell.h"
+#include "effects/EffectPanel.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -27,8 +28,10 @@ struct ProgramLogic {
         : dir(dir), settings(dir, options, places, recent), tagEditor(dir), songs(dir, prompts, shell, &engine),
           player(dir, engine, prompts, options, tagEditor), sequencer(player, songs),
           opener(songs, options, recent, prompts, shell, sequencer),
-          startup({engine, prompts, settings, songs, tagEditor, player})
+          startup({engine, prompts, settings, songs, tagEditor, player}),
+          effects(engine, settings)
     {
+        wireEffects();
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
@@ -45,6 +48,20 @@ struct ProgramLogic {
     Sequencer sequencer;
     songlist::FileOpener opener;
     Startup startup;
+    effects::EffectPanel effects;
+
+  private:
+    // Start-up restores the effect speed, the effect and the colour scheme's
+    // check mark through the panel's own commands, then starts Timer2; the
+    // exit routine stops it.
+    void wireEffects()
+    {
+        startup.applyEffectSpeed = [this](int esn) { effects.mViewEffectSpeed(esn); };
+        startup.selectEffect = [this](int n) { effects.mViewEffect(n); };
+        startup.selectColourScheme = [this](int scheme) { effects.checkColourScheme(scheme); };
+        startup.startEffectTimer = [this] { effects.start(); };
+        QObject::connect(&startup, &Startup::quitRequested, &effects, [this] { effects.stop(); });
+    }
 };
 
 } // namespace player

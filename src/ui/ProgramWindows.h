@@ -6,6 +6,7 @@
 // land.
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
+#include "ui/EffectBinding.h"
 #include "ui/Logic.h"
 #include "ui/MainMenuBinding.h"
 #include "ui/MainWindow.h"
@@ -33,6 +34,7 @@ struct ProgramWindows {
     ui::Logic logic;
     ui::MainWindowBinding face;
     ui::MainMenuBinding menus;
+    ui::EffectBinding effects;
 };
 
 } // namespace ui

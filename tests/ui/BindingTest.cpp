@@ -174,7 +174,7 @@ TEST_F(Binding, ItemsWithoutACommandStayDisabled)
     for (const char *on : {"mFileOpen", "mFileReOpen", "mFileClose", "mFileApplicationEnd", "mEditSave",
                            "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0"})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
-    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mTagEdit", "mViewEffect02", "mHelpVersion"})
+    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mTagEdit", "mHelpVersion"})
         EXPECT_FALSE(item(off)->isEnabled()) << off;
 }
 
