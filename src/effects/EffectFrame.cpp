@@ -174,6 +174,9 @@ void EffectFrame::spectrum(QImage &area, const QColor &background, int effect, c
     const QRgb dot = colourOf(scheme.EVar).rgb();
     const Pixels px(area);
     const auto &rows = barRows();
+    std::array<QRgb, BarRows> barColour;
+    for (int j = 0; j < BarRows; ++j)
+        barColour[size_t(j)] = qRgb(red, rows[size_t(j)].green, blue);
 
     for (int x = 0; x <= last; x += s) {
         const int k = s * x;
@@ -210,10 +213,9 @@ void EffectFrame::spectrum(QImage &area, const QColor &background, int effect, c
             // nothing is seen, so the loop ends there.
             const long long barTop = H - bar - 10;
             for (int j = 0; j < BarRows && Bottom - Step * j >= barTop; ++j) {
-                const QRgb c = qRgb(red, rows[size_t(j)].green, blue);
-                px.set(x, rows[size_t(j)].row, c);
+                px.set(x, rows[size_t(j)].row, barColour[size_t(j)]);
                 if (wide)
-                    px.set(x + 1, rows[size_t(j)].row, c);
+                    px.set(x + 1, rows[size_t(j)].row, barColour[size_t(j)]);
             }
         }
         const long long dotRow = nearest(pkTop, Step);

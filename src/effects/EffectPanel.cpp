@@ -1,5 +1,7 @@
 #include "EffectPanel.h"
 
+#include <cstring>
+
 #include "common/Engine.h"
 
 namespace effects
@@ -22,7 +24,7 @@ const QColor Black(0, 0, 0);
 } // namespace
 
 EffectPanel::EffectPanel(common::Engine &engine, settings::Settings &settings, QObject *parent)
-    : QObject(parent), eng(engine), image(EffectFrame::makeArea(White))
+    : QObject(parent), eng(engine), image(EffectFrame::makeArea(White)), drawn(EffectFrame::makeArea(White))
 {
     timer.setInterval(IntervalMs[Speeds - 1]);
     connect(&timer, &QTimer::timeout, this, &EffectPanel::tick);
@@ -122,11 +124,17 @@ void EffectPanel::tick()
     int first[EffectFrame::Points] = {}, second[EffectFrame::Points] = {};
     if (v.EqualizerType == 1) {
         eng.getWave(first, second);
-        EffectFrame::wave(image, bg, first, second);
+        EffectFrame::wave(drawn, bg, first, second);
     } else {
         eng.getSpectrum(first, second);
-        EffectFrame::spectrum(image, bg, v.EqualizerType, first, second, lv, {v.ERed, v.EBlue, v.EVar});
+        EffectFrame::spectrum(drawn, bg, v.EqualizerType, first, second, lv, {v.ERed, v.EBlue, v.EVar});
     }
+    // A frame the same as the one shown (silence, a paused track) is not
+    // shown again: the window does not repaint for nothing.
+    // Every pixel of both images is written opaque, so their bytes compare.
+    if (std::memcmp(drawn.constBits(), image.constBits(), size_t(image.sizeInBytes())) == 0)
+        return;
+    image.swap(drawn);
     emit frameChanged();
 }
 

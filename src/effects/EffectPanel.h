@@ -69,12 +69,13 @@ class EffectPanel : public QObject
     void picture4Click();
 
     // One Timer2 tick: the engine's wave (effect 1) or spectrum (2 to 6),
-    // drawn as one whole frame into the image. Runs whether or not a track is
-    // open; without a loaded engine nothing happens.
+    // drawn as one whole frame; it becomes the area's image, and
+    // frameChanged() is emitted, when it differs from the frame shown. Runs
+    // whether or not a track is open; without a loaded engine nothing happens.
     void tick();
 
   signals:
-    // The image holds a new frame, or was cleared.
+    // The image holds a new frame that differs from the last, or was cleared.
     void frameChanged();
     // A check mark of the effect, speed or colour items changed.
     void checksChanged();
@@ -86,7 +87,8 @@ class EffectPanel : public QObject
     settings::EffectValues v;
     Levels lv;
     QColor bg = Qt::white;
-    QImage image;
+    QImage image; // the frame shown
+    QImage drawn; // the next frame, drawn beside it
     QTimer timer;
     // The items' check marks at first start: effect 1, speed "3 - 通常",
     // scheme "1 - 黄色から橙へ".

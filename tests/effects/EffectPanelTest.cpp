@@ -142,6 +142,11 @@ TEST_F(EffectPanelTest, SilenceThroughTheEngineDrawsRow44OrTheFlatWave)
     for (int x = 0; x < 118; ++x)
         EXPECT_EQ(fx().area().pixel(x, 44), White) << x;
 
+    // The same frame again is not shown again.
+    QSignalSpy shown(&fx(), &EffectPanel::frameChanged);
+    fx().tick();
+    EXPECT_EQ(shown.count(), 0);
+
     fx().mViewEffect(1);
     EXPECT_TRUE(every(fx().area(), White));
     fx().tick();
@@ -236,6 +241,7 @@ TEST_F(EffectPanelTest, MenuCommandsSetTheirValuesAndTheSettingsFileKeepsThem)
 TEST_F(EffectPanelTest, Timer2TicksAtItsIntervalAndStopsAtExit)
 {
     start();
+    playTone(); // every frame differs from the last
     fx().mViewEffectSpeed(0);
     fx().start();
     QSignalSpy frames(&fx(), &EffectPanel::frameChanged);
