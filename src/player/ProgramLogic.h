@@ -6,7 +6,9 @@
 
 #include "common/Engine.h"
 #include "common/Prompts.h"
+#include "common/SaveAsDialog.h"
 #include "common/Shell.h"
+#include "player/Histories.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -15,6 +17,8 @@
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
 #include "songlist/FileOpener.h"
+#include "songlist/GenreLists.h"
+#include "songlist/ListExport.h"
 #include "songlist/SongList.h"
 #include "tags/TagEditorModel.h"
 
@@ -27,7 +31,11 @@ struct ProgramLogic {
         : dir(dir), settings(dir, options, places, recent), tagEditor(dir), songs(dir, prompts, shell, &engine),
           player(dir, engine, prompts, options, tagEditor), sequencer(player, songs),
           opener(songs, options, recent, prompts, shell, sequencer),
-          startup({engine, prompts, settings, songs, tagEditor, player})
+          startup({engine, prompts, settings, songs, tagEditor, player}),
+          saveAs(dir, prompts),
+          genres(songs, prompts),
+          exports(songs, options, saveAs, prompts),
+          histories(songs.titleSearch(), tagEditor, settings, prompts)
     {
     }
     ProgramLogic(const ProgramLogic &) = delete;
@@ -45,6 +53,10 @@ struct ProgramLogic {
     Sequencer sequencer;
     songlist::FileOpener opener;
     Startup startup;
+    common::SaveAsDialog saveAs;
+    songlist::GenreLists genres;
+    songlist::ListExport exports;
+    Histories histories;
 };
 
 } // namespace player

@@ -41,6 +41,23 @@ bool TagEditorModel::loadAlbumHistory()
     return loadHistory(albumFilePath(), albums);
 }
 
+bool TagEditorModel::clearHistory(const QString &path, QStringList &items)
+{
+    items.clear();
+    emit historyChanged();
+    return common::DataFile::writeBytes(path, QByteArray());
+}
+
+bool TagEditorModel::clearArtistHistory()
+{
+    return clearHistory(artistFilePath(), artists);
+}
+
+bool TagEditorModel::clearAlbumHistory()
+{
+    return clearHistory(albumFilePath(), albums);
+}
+
 void TagEditorModel::setFields(const TagFields &fields)
 {
     if (box == fields)

@@ -37,6 +37,10 @@ class TagEditorModel : public QObject
 
     const QStringList &artistHistory() const { return artists; }
     const QStringList &albumHistory() const { return albums; }
+    // Empty a history and its file. False when the file could not be emptied
+    // (the history is empty all the same; the caller tells the user).
+    bool clearArtistHistory();
+    bool clearAlbumHistory();
 
     const TagFields &fields() const { return box; }
     void setFields(const TagFields &fields);
@@ -64,6 +68,7 @@ class TagEditorModel : public QObject
 
   private:
     bool loadHistory(const QString &path, QStringList &into);
+    bool clearHistory(const QString &path, QStringList &items);
 
     QString dir;
     TagFields box;

@@ -1,5 +1,7 @@
 #include "ui/ProgramWindows.h"
 
+#include "ui/Twips.h"
+
 namespace ui
 {
 
@@ -14,8 +16,11 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
       bind3(form3, p.places, W::Property), bind4(form4, p.places, W::Graphic), bind5(form5, p.places, W::Tag),
       bind6(form6, p.places, W::Version),
       logic{p.player, p.sequencer, p.startup, p.songs, p.opener, p.settings}, face(form1, form2, logic),
-      menus(form1.menus(), form2, logic)
+      menus(form1.menus(), form2, logic),
+      listMenus(form1.menus(), form2, p.songs, p.exports, p.histories),
+      genreFrame(p.genres, p.songs, &form3)
 {
+    genreFrame.move(Twips::px(120), Twips::px(4080));
     // Start-up shows the sub-windows whose open flag was stored as 1.
     p.startup.showWindow = [this](W::Window w) { open(w); };
 }

@@ -6,6 +6,8 @@
 // land.
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
+#include "ui/GenreFrame.h"
+#include "ui/ListMenuBinding.h"
 #include "ui/Logic.h"
 #include "ui/MainMenuBinding.h"
 #include "ui/MainWindow.h"
@@ -33,6 +35,9 @@ struct ProgramWindows {
     ui::Logic logic;
     ui::MainWindowBinding face;
     ui::MainMenuBinding menus;
+    ui::ListMenuBinding listMenus;
+    // The Properties dialog's genre frame.
+    ui::GenreFrame genreFrame;
 };
 
 } // namespace ui

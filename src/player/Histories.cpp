@@ -1,0 +1,66 @@
+#include "Histories.h"
+
+#include <QStringList>
+
+#include "common/Prompts.h"
+#include "settings/Settings.h"
+#include "songlist/TitleSearch.h"
+#include "tags/TagEditorModel.h"
+
+namespace player
+{
+
+using common::MessageBox;
+
+Histories::Histories(songlist::TitleSearch &search, tags::TagEditorModel &tagEditor,
+                     settings::Settings &settings, common::Prompts &prompts)
+    : search(search), tagEditor(tagEditor), settings(settings), prompts(prompts)
+{
+}
+
+bool Histories::confirm(const QString &what)
+{
+    return prompts.message(
+               MessageBox{QStringLiteral("履歴消去の確認"),
+                          {what + QStringLiteral("を消去します。"), QStringLiteral("宜しいですか？")},
+                          MessageBox::Icon::Question,
+                          MessageBox::Buttons::YesNo}) == common::Answer::Yes;
+}
+
+void Histories::reportUnwritten(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    prompts.message(MessageBox{QStringLiteral("履歴消去エラー"),
+                               QStringList{QStringLiteral("次のファイルの履歴を消去できませんでした。")} +
+                                   files +
+                                   QStringList{QStringLiteral("読み取り専用になっている可能性があります。")},
+                               MessageBox::Icon::Warning, MessageBox::Buttons::Ok});
+}
+
+void Histories::mEditTitleHystoryDelete()
+{
+    if (!confirm(QStringLiteral("曲名検索の履歴")))
+        return;
+    if (!search.clearHistory())
+        reportUnwritten({QStringLiteral("Title.txt")});
+}
+
+void Histories::mEditAllHystoryFileDelete()
+{
+    if (!confirm(
+            QStringLiteral("曲名検索・アーティスト・アルバム名の履歴と、最近開いたファイル・フォルダの履歴")))
+        return;
+    QStringList unwritten;
+    if (!search.clearHistory())
+        unwritten << QStringLiteral("Title.txt");
+    if (!tagEditor.clearArtistHistory())
+        unwritten << QStringLiteral("Artist.txt");
+    if (!tagEditor.clearAlbumHistory())
+        unwritten << QStringLiteral("Album.txt");
+    if (!settings.clearRecentMenus())
+        unwritten << QStringLiteral("Setting.ini");
+    reportUnwritten(unwritten);
+}
+
+} // namespace player
