@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "songlist/TitleSearch.h"
 #include "tags/TagEditorModel.h"
+#include "tags/TagHistory.h"
 
 namespace player
 {
@@ -18,13 +19,11 @@ Histories::Histories(songlist::TitleSearch &search, tags::TagEditorModel &tagEdi
 {
 }
 
-bool Histories::confirm(const QString &what)
+bool Histories::confirm(const QStringList &lines)
 {
-    return prompts.message(
-               MessageBox{QStringLiteral("履歴消去の確認"),
-                          {what + QStringLiteral("を消去します。"), QStringLiteral("宜しいですか？")},
-                          MessageBox::Icon::Question,
-                          MessageBox::Buttons::YesNo}) == common::Answer::Yes;
+    // Worded as the tag editor's own history deletes ask.
+    return prompts.message(MessageBox{QStringLiteral("履歴の消去"), lines, MessageBox::Icon::Question,
+                                      MessageBox::Buttons::YesNo}) == common::Answer::Yes;
 }
 
 void Histories::reportUnwritten(const QStringList &files)
@@ -40,7 +39,7 @@ void Histories::reportUnwritten(const QStringList &files)
 
 void Histories::mEditTitleHystoryDelete()
 {
-    if (!confirm(QStringLiteral("曲名検索の履歴")))
+    if (!confirm({QStringLiteral("曲名検索の履歴を消去します,宜しいですか？")}))
         return;
     if (!search.clearHistory())
         reportUnwritten({QStringLiteral("Title.txt")});
@@ -48,15 +47,18 @@ void Histories::mEditTitleHystoryDelete()
 
 void Histories::mEditAllHystoryFileDelete()
 {
-    if (!confirm(
-            QStringLiteral("曲名検索・アーティスト・アルバム名の履歴と、最近開いたファイル・フォルダの履歴")))
+    if (!confirm({QStringLiteral("全ての履歴を消去します,宜しいですか？"),
+                  QStringLiteral("(曲名検索・アーティスト・アルバム名・最近開いたファイルとフォルダ)")}))
         return;
     QStringList unwritten;
     if (!search.clearHistory())
         unwritten << QStringLiteral("Title.txt");
-    if (!tagEditor.clearArtistHistory())
+    tagEditor.artistList().clear();
+    tagEditor.albumList().clear();
+    tagEditor.announceHistories();
+    if (!tagEditor.artistList().save())
         unwritten << QStringLiteral("Artist.txt");
-    if (!tagEditor.clearAlbumHistory())
+    if (!tagEditor.albumList().save())
         unwritten << QStringLiteral("Album.txt");
     if (!settings.clearRecentMenus())
         unwritten << QStringLiteral("Setting.ini");

@@ -39,7 +39,7 @@ class Histories
     void mEditAllHystoryFileDelete();
 
   private:
-    bool confirm(const QString &what);
+    bool confirm(const QStringList &lines);
     // One box naming every file that could not be emptied.
     void reportUnwritten(const QStringList &files);
 

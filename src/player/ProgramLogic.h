@@ -8,11 +8,13 @@
 #include "common/Prompts.h"
 #include "common/SaveAsDialog.h"
 #include "common/Shell.h"
+#include "equalizer/GraphicEqualizer.h"
 #include "player/Histories.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
+#include "settings/Properties.h"
 #include "settings/RecentMenus.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
@@ -20,6 +22,7 @@
 #include "songlist/GenreLists.h"
 #include "songlist/ListExport.h"
 #include "songlist/SongList.h"
+#include "tags/TagEditorCommands.h"
 #include "tags/TagEditorModel.h"
 
 namespace player
@@ -32,11 +35,19 @@ struct ProgramLogic {
           player(dir, engine, prompts, options, tagEditor), sequencer(player, songs),
           opener(songs, options, recent, prompts, shell, sequencer),
           startup({engine, prompts, settings, songs, tagEditor, player}),
+          equalizer(dir, engine, prompts, settings.EcoValue),
           saveAs(dir, prompts),
           genres(songs, prompts),
           exports(songs, options, saveAs, prompts),
           histories(songs.titleSearch(), tagEditor, settings, prompts)
     {
+        // The equalizer window's load runs while the settings load, as placing
+        // the window loads it; start-up then restores its sliders.
+        QObject::connect(&settings, &settings::Settings::loaded, &equalizer,
+                         &equalizer::GraphicEqualizer::loadPresetTable);
+        startup.applyEqualizer = [this](int slider, int position) {
+            equalizer.setSliderPosition(slider, position);
+        };
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
@@ -53,10 +64,16 @@ struct ProgramLogic {
     Sequencer sequencer;
     songlist::FileOpener opener;
     Startup startup;
+    equalizer::GraphicEqualizer equalizer;
     common::SaveAsDialog saveAs;
     songlist::GenreLists genres;
     songlist::ListExport exports;
     Histories histories;
+    // The Properties dialog's commands.
+    settings::Properties properties{settings, player.prompts()};
+    // The tag editor's commands.
+    tags::TagEditorCommands tagCommands{tagEditor, engine, player.prompts(),
+                                        [this] { return player.state().CurrentTrackPath; }};
 };
 
 } // namespace player

@@ -80,7 +80,7 @@ TEST_F(Histories, AllHistoriesGoAfterYesAndStayGoneAtTheNextStart)
     p->prompts.answers.enqueue(Answer::No);
     p->logic.histories.mEditAllHystoryFileDelete();
     ASSERT_EQ(p->prompts.boxes.size(), 1);
-    EXPECT_EQ(p->prompts.boxes[0].title, "履歴消去の確認");
+    EXPECT_EQ(p->prompts.boxes[0].title, "履歴の消去");
     EXPECT_EQ(p->prompts.boxes[0].buttons, common::MessageBox::Buttons::YesNo);
     EXPECT_EQ(p->songs.titleSearch().history().size(), 2);
     EXPECT_EQ(folder.read("Setting.ini"), Settings);
@@ -115,7 +115,7 @@ TEST_F(Histories, TheTitleHistoryGoesAloneAndOnlyAfterYes)
 {
     p->logic.histories.mEditTitleHystoryDelete(); // the box's default answer is No
     ASSERT_EQ(p->prompts.boxes.size(), 1);
-    EXPECT_EQ(p->prompts.boxes[0].lines, (QStringList{"曲名検索の履歴を消去します。", "宜しいですか？"}));
+    EXPECT_EQ(p->prompts.boxes[0].lines, QStringList{"曲名検索の履歴を消去します,宜しいですか？"});
     EXPECT_EQ(p->songs.titleSearch().history(), (QStringList{"blue", "red"}));
     EXPECT_EQ(folder.read("Title.txt"), "\"blue\"\r\n\"red\"\r\n");
 

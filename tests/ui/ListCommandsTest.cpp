@@ -60,8 +60,11 @@ TEST_F(ListCommands, GenreFrameControlsAtTheirPlacesWithTheirFirstStates)
     ui::GenreFrame &frame = w.windows.genreFrame;
     EXPECT_EQ(frame.objectName(), QStringLiteral("Frame3"));
     EXPECT_EQ(frame.title(), QStringLiteral("Song Listのジャンル作成"));
-    EXPECT_EQ(frame.geometry(), QRect(120 / 15, 4080 / 15, 2775 / 15, 975 / 15));
-    EXPECT_EQ(frame.window()->objectName(), QStringLiteral("Form3"));
+    // In the dialog's host at the frame's place.
+    EXPECT_EQ(frame.parentWidget(), w.windows.form3.genreFrameHost());
+    EXPECT_EQ(frame.window(), &w.windows.form3);
+    EXPECT_EQ(QRect(frame.mapTo(frame.window(), QPoint(0, 0)), frame.size()),
+              QRect(120 / 15, 4080 / 15, 2775 / 15, 975 / 15));
     for (const auto &c : controls) {
         SCOPED_TRACE(c.name);
         QWidget *widget = frameControl(c.name);
@@ -138,7 +141,7 @@ TEST_F(ListCommands, TheSongListsButtonAndTheMenuItemsReachTheirCommands)
         ASSERT_TRUE(item(name)->isEnabled()) << name;
         item(name)->trigger();
     }
-    EXPECT_EQ(w.prompts.titles(), (QStringList{"履歴消去の確認", "履歴消去の確認"}));
+    EXPECT_EQ(w.prompts.titles(), (QStringList{"履歴の消去", "履歴の消去"}));
 
     EXPECT_EQ(item("mViewUpdate")->shortcut(), QKeySequence(Qt::Key_F5));
     ASSERT_TRUE(item("mViewUpdate")->isEnabled());
