@@ -207,7 +207,9 @@ class SaveDialog : public QFileDialog
 QString QtPrompts::saveFile(const common::FileDialog &d)
 {
     SaveDialog dialog(owner(d.owner), d.title, startFolder(d.folder));
-    dialog.setOptions(dialogOptions() |
+    // A filter shows its description as written, without Qt's copy of the
+    // patterns after it.
+    dialog.setOptions(dialogOptions() | QFileDialog::HideNameFilterDetails |
                       (d.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
