@@ -12,6 +12,8 @@
 #include "WindowsFixture.h"
 #include "ui/GenreFrame.h"
 #include "ui/MainMenus.h"
+#include "ui/OptionCheckBox.h"
+#include "ui/PropertiesWindow.h"
 
 namespace
 {
@@ -149,6 +151,23 @@ TEST_F(ListCommands, TheSongListsButtonAndTheMenuItemsReachTheirCommands)
     item("mViewUpdate")->trigger();
     EXPECT_TRUE(w.folder.read(QStringLiteral("AllList.dat")).contains("/m/unsaved.mp3"));
     EXPECT_EQ(w.songs.count(), 1);
+}
+
+TEST_F(ListCommands, Check9DecidesWhetherTheNameExportIsNumbered)
+{
+    w.songs.dropFiles({QStringLiteral("/m/Blue Sky.mp3")});
+    ui::OptionCheckBox *check9 = w.windows.form3.checkBox(9);
+    ASSERT_TRUE(check9->isChecked());
+    QTest::mouseClick(check9, Qt::LeftButton, {}, QPoint(6, check9->height() / 2));
+    ASSERT_FALSE(w.options.isOn(settings::Options::ListIndexNumber));
+    for (const char *name : {"plain", "numbered"}) {
+        w.prompts.answers.enqueue(Answer::Yes);
+        w.prompts.files.enqueue(w.folder.file(QString::fromLatin1(name)));
+        item("mFileSongAsSave")->trigger();
+        QTest::mouseClick(check9, Qt::LeftButton, {}, QPoint(6, check9->height() / 2));
+    }
+    EXPECT_EQ(w.folder.read(QStringLiteral("plain.txt")), "Blue Sky\r\n");
+    EXPECT_EQ(w.folder.read(QStringLiteral("numbered.txt")), "0001 Blue Sky\r\n");
 }
 
 } // namespace
