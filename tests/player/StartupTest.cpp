@@ -406,7 +406,8 @@ TEST(StartupTest, ReadOnlyDataFilesEndStartUp)
     } cases[] = {{"AllList.dat", "[AllList]ファイルを作成又は書き換えできません。"},
                  {"Title.txt", "ファイルを作成又は書き換えできません。"},
                  {"CntFile.dat", "ファイルを作成又は書き換えできません。"},
-                 {"Album.txt", "ファイルを作成又は書き換えできません。"}};
+                 {"Album.txt", "ファイルを作成又は書き換えできません。"},
+                 {"GenreList.dat", "ファイルを作成又は書き換えできません。"}};
     for (const Case &c : cases) {
         ProgramFolder folder;
         // Every data file exists and nobody may write it, except the one made read-only.
