@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     ui::ProgramWindows windows(logic);
     ui::MainWindow &form1 = windows.form1;
     prompts.setMainWindow(&form1);
+    prompts.setSongListWindow(&windows.form2);
 
     int exitCode = 0;
     QObject::connect(&startup, &player::Startup::quitRequested, &app,

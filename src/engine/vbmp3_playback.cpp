@@ -149,6 +149,12 @@ VBMP3_API int vbmp3_setFadeOut(int on)
     return kOk;
 }
 
+VBMP3_API int vbmp3_setSkipLeadingSilence(int on)
+{
+    Player::instance().setSkipLeadingSilence(on != 0);
+    return kOk;
+}
+
 VBMP3_API int vbmp3_getWave(int *left, int *right)
 {
     Player::instance().wave(left, right);

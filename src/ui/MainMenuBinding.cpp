@@ -128,7 +128,6 @@ void MainMenuBinding::bindCommands()
 
     bind("mEditUndoPitch", [&t] { t.mEditUndoPitch(); });
     bind("mEditPlayCountAllCrear", [&p] { p.mEditPlayCountAllCrear(); });
-    bind("mEditTitleHystoryDelete", [this] { logic.songs.titleSearch().clearHistory(); });
     bind("mEditWaveVolumeMAXValue", [&t] { t.mEditWaveVolumeMAXValue(); });
     bind("mEditLRDVolumeMAXValue", [&t] { t.mEditLRDVolumeMAXValue(); });
     bind("mEditSave", [this] { logic.settings.SaveSettings(); });
@@ -169,16 +168,13 @@ void MainMenuBinding::syncChecks()
 
 void MainMenuBinding::showRecentCaptions()
 {
-    // Before start-up fills them the captions are empty; the items keep their
-    // placeholders until then.
+    // As they are: a filled item whose key was missing shows its empty caption.
     const settings::RecentMenus &r = logic.settings.recent();
     for (int i = 0; i < settings::RecentMenus::FileItems; ++i)
-        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFileNum_%1").arg(i));
-            a && !r.fileCaption(i).isEmpty())
+        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFileNum_%1").arg(i)))
             a->setText(literal(r.fileCaption(i)));
     for (int i = 0; i < settings::RecentMenus::FolderItems; ++i)
-        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFolderNum_%1").arg(i));
-            a && !r.folderCaption(i).isEmpty())
+        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFolderNum_%1").arg(i)))
             a->setText(literal(r.folderCaption(i)));
 }
 

@@ -3,7 +3,10 @@
 // tests read its findings: the main window playing a tone has the layout's
 // size and its effect area shows the tone's wave, and with xdotool, after a
 // click on the area, its spectrum; Ctrl+S shows the Song List over it, and
-// without its engine the program shows its box and ends with an error after OK.
+// without its engine the program shows its box and ends with an error after OK;
+// Ctrl+P and Ctrl+T show the Properties dialog and the tag editor at their
+// sizes; Ctrl+A and Yes show the Save-As dialog; the Help menu shows the
+// version window, and the help page lies beside the program.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -125,6 +128,33 @@ TEST_F(Screenshot, CtrlSShowsTheSongListOverTheMainWindow)
     EXPECT_TRUE(log.contains(QStringLiteral("song list 305x386"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("over the main window"))) << log.toStdString();
     EXPECT_EQ(shot("songlist.png").size(), QSize(1024, 768));
+}
+
+TEST_F(Screenshot, HelpMenuShowsTheVersionWindowAndTheHelpPageLiesBesideTheProgram)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("version window 234x122"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("help page beside the program"))) << log.toStdString();
+    EXPECT_EQ(shot("version.png").size(), QSize(1024, 768));
+}
+
+TEST_F(Screenshot, CtrlPAndCtrlTShowThePropertiesDialogAndTheTagEditor)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("properties dialog 274x346"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("tag editor 298x169"))) << log.toStdString();
+    EXPECT_EQ(shot("properties.png").size(), QSize(1024, 768));
+    EXPECT_EQ(shot("tag-editor.png").size(), QSize(1024, 768));
+}
+
+TEST_F(Screenshot, CtrlAAsksThenShowsTheSaveAsDialog)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("save-as dialog after Ctrl+A"))) << log.toStdString();
+    EXPECT_EQ(shot("saveas.png").size(), QSize(1024, 768));
 }
 
 TEST_F(Screenshot, WithoutItsEngineTheProgramShowsItsBoxAndEndsWithAnErrorAfterOk)
