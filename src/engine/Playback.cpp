@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include "EngineInternal.h"
+#include "EngineThreads.h"
 
 namespace engine
 {
@@ -43,7 +47,7 @@ std::unique_ptr<Playback> Playback::start(std::unique_ptr<Decoder> decoder, std:
     // The analyzer keeps what the ring and a device's buffers can hold, so the
     // frames being heard are still there.
     analyzer.reset(p->info_.channels, p->ring_.capacity() + p->info_.sampleRate / 2);
-    p->thread_ = std::thread([raw = p.get()] { raw->run(); });
+    p->thread_ = startThread([raw = p.get()] { raw->run(); });
     return p;
 }
 
@@ -77,6 +81,8 @@ void Playback::post(Request r, int newState)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_)
+            return; // the render thread has ended this playback; it stays stopped
         requests_.push_back(r);
         endAt_.store(-1, std::memory_order_release);
         if (newState >= 0)
@@ -112,6 +118,8 @@ void Playback::seek(int64_t frame)
     frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, info_.totalFrames - 1));
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_)
+            return;
         requests_.push_back({Request::Seek, frame});
         endAt_.store(-1, std::memory_order_release);
         // A paused track shows its new place at once.
@@ -184,6 +192,47 @@ void Playback::wakeConsumer(bool force)
 
 void Playback::run()
 {
+    // Nothing a stage, decoder or output throws may end the process: it ends
+    // this playback, stopped, with the reason as the engine's last error.
+    try {
+        renderLoop();
+        return;
+    } catch (const std::exception &e) {
+        fail(std::string("Playback stopped after a fault: ") + e.what() + ".");
+    } catch (...) {
+        fail("Playback stopped after a fault.");
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [this] { return quit_; });
+}
+
+// Render thread, after an exception left renderLoop.
+void Playback::fail(const std::string &reason)
+{
+    setLastError(reason);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+        requests_.clear();
+        mode_ = Mode::Idle;
+        rampingOut_ = false;
+        ending_ = false;
+        endAt_.store(-1, std::memory_order_release);
+        state_.store(Stopped, std::memory_order_release);
+    }
+    producerIdle_.store(true);
+    wakeConsumer(true);
+    if (outputRunning_) {
+        try {
+            output_->stop();
+        } catch (...) {
+        }
+        outputRunning_ = false;
+    }
+}
+
+void Playback::renderLoop()
+{
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
         while (!requests_.empty()) {
@@ -251,6 +300,11 @@ void Playback::apply(const Request &r)
             rampingOut_ = false;
             pendingSeek_ = -1;
             restartAt(0, params_.fadeIn.load());
+            // Nothing is heard yet: a volume or band change made while stopped
+            // holds from the first frame, with no glide from the old value.
+            applyParameters();
+            volume_.settle();
+            equalizer_.settle();
         }
         break;
     case Request::Stop:
@@ -359,6 +413,8 @@ void Playback::applyParameters()
 
 void Playback::renderStep()
 {
+    if (TestHooks::throwOnRender.exchange(false))
+        throw std::runtime_error("a fault forced by a test");
     applyParameters();
     if (!decoderDone_) {
         const long n = decoder_->read(in_.data(), kBlockFrames);
