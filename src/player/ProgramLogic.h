@@ -2,7 +2,9 @@
 // The program's logic objects, built in the order they depend on each other,
 // exactly as the program builds them; the windows are bound to them and the
 // tests drive them. The prompts and the shell are the caller's.
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include "common/Engine.h"
 #include "common/Prompts.h"
@@ -24,13 +26,23 @@ namespace player
 struct ProgramLogic {
     // dir: the program folder, which holds the engine and every data file.
     ProgramLogic(const QString &dir, common::Prompts &prompts, common::Shell &shell)
-        : dir(dir), settings(dir, options, places, recent), tagEditor(dir), songs(dir, prompts, shell, &engine),
-          player(dir, engine, prompts, options, tagEditor), sequencer(player, songs),
-          opener(songs, options, recent, prompts, shell, sequencer),
+        : dir(dir), settings(dir, options, places, recent), tagEditor(dir),
+          songs(dir, prompts, shell, &engine), player(dir, engine, prompts, options, tagEditor),
+          sequencer(player, songs), opener(songs, options, recent, prompts, shell, sequencer),
           startup({engine, prompts, settings, songs, tagEditor, player})
     {
     }
     ProgramLogic(const ProgramLogic &) = delete;
+    // A sound file named on the command line (a desktop file association, the
+    // run script) is opened and played as a reopen of it would; a file the
+    // engine refuses is the ordinary "オープンエラー". args: without the program.
+    void openArguments(const QStringList &args)
+    {
+        if (args.isEmpty())
+            return;
+        sequencer.setCurrentTrackPath(QFileInfo(args.constFirst()).absoluteFilePath());
+        player.mFileReOpen();
+    }
     ProgramLogic &operator=(const ProgramLogic &) = delete;
 
     QString dir;

@@ -33,7 +33,8 @@ struct Socket {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && listen(fd, 1) == 0;
+        bound =
+            fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && listen(fd, 1) == 0;
     }
     ~Socket()
     {
@@ -61,19 +62,28 @@ TEST_F(EngineTest, PathsThatAreNoRegularFileAreRefusedAtOnce)
     const struct {
         const char *what;
         std::string path;
-    } paths[] = {{"a named pipe", fifo}, {"a device", "/dev/zero"}, {"a folder", folder}, {"a socket", socketPath}};
+    } paths[] = {
+        {"a named pipe", fifo}, {"a device", "/dev/zero"}, {"a folder", folder}, {"a socket", socketPath}};
     TagInfo tag{};
     std::strcpy(tag.Title, "title");
     const struct {
         const char *name;
         std::function<int(const char *)> call;
     } calls[] = {
-        {"open", [](const char *p) { TrackInfo info{}; return vbmp3_open(p, &info); }},
+        {"open",
+         [](const char *p) {
+             TrackInfo info{};
+             return vbmp3_open(p, &info);
+         }},
         {"tag read", [&](const char *p) { return vbmp3_getFileTagInfoEX(p, &tag); }},
         {"tag write", [&](const char *p) { return vbmp3_setTagInfoEX(p, &tag, 1, 1); }},
         {"changeRmp", [](const char *p) { return vbmp3_changeRmp(p); }},
         {"changeMp3", [](const char *p) { return vbmp3_changeMp3(p); }},
-        {"encodeOpen", [](const char *p) { int s[4] = {}; return vbmp3_encodeOpen(p, s); }},
+        {"encodeOpen",
+         [](const char *p) {
+             int s[4] = {};
+             return vbmp3_encodeOpen(p, s);
+         }},
     };
     for (const auto &p : paths) {
         for (const auto &c : calls) {
@@ -129,7 +139,8 @@ TEST_F(EngineTest, AnMp3BehindALyingTagSizeKeepsItsTagAndItsAudio)
         usleep(5000);
     ASSERT_EQ(vbmp3_getConvertState(&percent), 2) << lastError();
     const std::string rmp = path("lying2.rmp");
-    EXPECT_NE(readBytes(rmp).find("data" + le32(static_cast<unsigned>(audio.size())) + audio), std::string::npos);
+    EXPECT_NE(readBytes(rmp).find("data" + le32(static_cast<unsigned>(audio.size())) + audio),
+              std::string::npos);
     TagInfo rmpTag{};
     ASSERT_TRUE(ok(vbmp3_getFileTagInfoEX(rmp.c_str(), &rmpTag)));
     EXPECT_STREQ(rmpTag.Title, "Lying");
