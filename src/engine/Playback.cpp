@@ -490,9 +490,12 @@ void Playback::writeToRing(const float *frames, long count)
 {
     const int channels = info_.channels;
     const bool realTime = output_->realTime();
-    // A real-time output is kept about targetFill_ ahead; any output's ring is
-    // refilled in large steps, so that neither side wakes for every block.
-    const long limit = realTime ? targetFill_ : ring_.capacity();
+    // A real-time output is kept about targetFill_ ahead, and at least twice
+    // what its device holds (latency, largest period seen), up to the ring's
+    // size; any output's ring is refilled in large steps, so that neither side
+    // wakes for every block.
+    const long limit = realTime ? std::clamp(2 * output_->deviceBufferFrames(), targetFill_, ring_.capacity())
+                                : ring_.capacity();
     const long refill = realTime ? targetFill_ / 2 : ring_.capacity() / 4;
     long done = 0;
     while (done < count && !quitting_.load()) {
