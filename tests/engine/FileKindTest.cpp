@@ -19,13 +19,6 @@ namespace enginetest
 namespace
 {
 
-std::string lastError()
-{
-    char message[256] = {};
-    vbmp3_getLastError(message, sizeof message);
-    return message;
-}
-
 // A listening Unix socket at path, closed with the object.
 struct Socket {
     explicit Socket(const std::string &path) : fd(socket(AF_UNIX, SOCK_STREAM, 0))

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "EngineInternal.h"
 #include "EngineThreads.h"
 #include "PlaybackHelpers.h"
 #include "RealFiles.h"
@@ -14,13 +15,6 @@ namespace enginetest
 {
 namespace
 {
-
-std::string lastError()
-{
-    char message[256] = {};
-    vbmp3_getLastError(message, sizeof message);
-    return message;
-}
 
 // A WAV "fmt " payload for any header values, wrong ones included.
 std::string wavFormat(unsigned tag, unsigned channels, unsigned rate, unsigned bits)
@@ -180,7 +174,7 @@ TEST_F(EngineTest, AThreadThatCannotStartIsANotOkResultWithALastError)
         {"open", [&] { return vbmp3_open(tone.c_str(), &info); }},
     };
     for (const auto &c : calls) {
-        vbmp3_getLastError(nullptr, 0);
+        engine::setLastError({});
         EXPECT_FALSE(ok(c.call())) << c.name;
         EXPECT_NE(lastError().find("thread"), std::string::npos) << c.name << ": " << lastError();
         int percent = -1;
