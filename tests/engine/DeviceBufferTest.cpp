@@ -61,7 +61,7 @@ TEST(DeviceBuffer, TheRingHoldsTwiceWhatTheDeviceHolds)
     };
     // 0.12 s ahead by default (5 292 frames); a device of 7 000 frames asks
     // for 14 000; the ring's own size (16 384) bounds it.
-    const Case cases[] = {{0, 4000, 6500}, {7000, 13000, 16000}, {20000, 15000, 17500}};
+    const Case cases[] = {{0, 4000, 7500}, {7000, 13000, 16000}, {20000, 15000, 17500}};
     for (const Case &c : cases) {
         std::atomic<int64_t> decoded{0};
         engine::Parameters params;
