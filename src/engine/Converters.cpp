@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "ContentProbe.h"
 #include "EncodeWav.h"
@@ -112,6 +113,8 @@ bool Converters::start(Kind kind, const std::string &target, std::unique_ptr<Job
             std::string failure;
             bool ok = false;
             try {
+                if (TestHooks::throwOnConvert.exchange(false))
+                    throw std::runtime_error("a fault forced by a test");
                 ok = job->run(&file, &progress_, &failure);
                 if (progress_.stopped())
                     return; // the stopper sets the state

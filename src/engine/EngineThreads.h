@@ -15,6 +15,8 @@ struct TestHooks {
     static inline std::atomic<bool> failThreadStart{false};
     // The next render step throws (then the hook is off again).
     static inline std::atomic<bool> throwOnRender{false};
+    // The next conversion throws on its worker (then the hook is off again).
+    static inline std::atomic<bool> throwOnConvert{false};
 };
 
 // Throws std::system_error when no thread can be made. Any thread.

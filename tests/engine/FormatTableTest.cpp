@@ -3,7 +3,9 @@
 // of the process; faults on the engine's own threads end only what they ran.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "EngineInternal.h"
 #include "EngineThreads.h"
@@ -150,6 +152,26 @@ TEST_F(EngineTest, AFaultOnTheRenderThreadStopsThatPlaybackWithALastError)
     ASSERT_TRUE(ok(vbmp3_open(tone.c_str(), &info)));
     vbmp3_play();
     EXPECT_EQ(vbmp3_getState(&position), 1);
+}
+
+TEST_F(EngineTest, AFaultOnTheConversionThreadFailsThatConversionAndLeavesNothing)
+{
+    const std::string mp3 = path("tone.mp3");
+    ASSERT_TRUE(writeToneMp3(mp3, 440, 0.5));
+    engine::TestHooks::throwOnConvert = true;
+    ASSERT_TRUE(ok(vbmp3_changeRmp(mp3.c_str())));
+    int percent = 0;
+    for (int i = 0; i < 2000 && vbmp3_getConvertState(&percent) == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(vbmp3_getConvertState(&percent), 3);
+    EXPECT_NE(lastError().find("fault"), std::string::npos) << lastError();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("tone.rmp"))));
+    // The next conversion runs as usual.
+    ASSERT_TRUE(ok(vbmp3_changeRmp(mp3.c_str())));
+    for (int i = 0; i < 2000 && vbmp3_getConvertState(&percent) == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(vbmp3_getConvertState(&percent), 2) << lastError();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path("tone.rmp"))));
 }
 
 TEST_F(EngineTest, AThreadThatCannotStartIsANotOkResultWithALastError)
