@@ -45,7 +45,7 @@ QByteArray ProgramFolder::read(const QString &name) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool writeToneWav(const QString &path, double seconds, int rate, int channels)
+bool writeToneWav(const QString &path, double seconds, int rate, int channels, double hz, double amplitude)
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -59,7 +59,7 @@ bool writeToneWav(const QString &path, double seconds, int rate, int channels)
     for (sf_count_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
             samples[static_cast<size_t>(i * channels + c)] =
-                0.3f * float(std::sin(2 * M_PI * 440.0 * double(i) / rate));
+                float(amplitude) * float(std::sin(2 * M_PI * hz * double(i) / rate));
     const bool ok = sf_writef_float(f, samples.data(), frames) == frames;
     sf_close(f);
     return ok;

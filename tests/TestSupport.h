@@ -24,7 +24,9 @@ private:
 };
 
 // A 16-bit 440 Hz tone as a WAV file (libsndfile); false when it cannot be written.
-bool writeToneWav(const QString &path, double seconds, int rate = 8000, int channels = 1);
+// hz and amplitude (of full scale) make other tones.
+bool writeToneWav(const QString &path, double seconds, int rate = 8000, int channels = 1, double hz = 440.0,
+                  double amplitude = 0.3);
 
 // The folder of real sound files that no tool here can make; empty when missing.
 QString fixturesDir();

@@ -9,6 +9,7 @@
 #include "common/Engine.h"
 #include "common/Prompts.h"
 #include "common/Shell.h"
+#include "equalizer/GraphicEqualizer.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -26,13 +27,23 @@ namespace player
 struct ProgramLogic {
     // dir: the program folder, which holds the engine and every data file.
     ProgramLogic(const QString &dir, common::Prompts &prompts, common::Shell &shell)
-        : dir(dir), settings(dir, options, places, recent), tagEditor(dir),
-          songs(dir, prompts, shell, &engine), player(dir, engine, prompts, options, tagEditor),
-          sequencer(player, songs), opener(songs, options, recent, prompts, shell, sequencer),
-          startup({engine, prompts, settings, songs, tagEditor, player})
+        : dir(dir), settings(dir, options, places, recent), tagEditor(dir), songs(dir, prompts, shell, &engine),
+          player(dir, engine, prompts, options, tagEditor), sequencer(player, songs),
+          opener(songs, options, recent, prompts, shell, sequencer),
+          startup({engine, prompts, settings, songs, tagEditor, player}),
+          equalizer(dir, engine, prompts, settings.EcoValue)
     {
+        // The equalizer window's load runs while the settings load, as placing
+        // the window loads it; start-up then restores its sliders.
+        QObject::connect(&settings, &settings::Settings::loaded, &equalizer,
+                         &equalizer::GraphicEqualizer::loadPresetTable);
+        startup.applyEqualizer = [this](int slider, int position) {
+            equalizer.setSliderPosition(slider, position);
+        };
     }
     ProgramLogic(const ProgramLogic &) = delete;
+    ProgramLogic &operator=(const ProgramLogic &) = delete;
+
     // A sound file named on the command line (a desktop file association, the
     // run script) is opened and played as a reopen of it would; a file the
     // engine refuses is the ordinary "オープンエラー". args: without the program.
@@ -43,7 +54,6 @@ struct ProgramLogic {
         sequencer.setCurrentTrackPath(QFileInfo(args.constFirst()).absoluteFilePath());
         player.mFileReOpen();
     }
-    ProgramLogic &operator=(const ProgramLogic &) = delete;
 
     QString dir;
     common::Engine engine;
@@ -57,6 +67,7 @@ struct ProgramLogic {
     Sequencer sequencer;
     songlist::FileOpener opener;
     Startup startup;
+    equalizer::GraphicEqualizer equalizer;
 };
 
 } // namespace player

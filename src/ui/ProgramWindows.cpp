@@ -14,7 +14,8 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
       bind3(form3, p.places, W::Property), bind4(form4, p.places, W::Graphic), bind5(form5, p.places, W::Tag),
       bind6(form6, p.places, W::Version),
       logic{p.player, p.sequencer, p.startup, p.songs, p.opener, p.settings}, face(form1, form2, logic),
-      menus(form1.menus(), form2, logic)
+      menus(form1.menus(), form2, logic),
+      face4(form4), equalizer4(face4, form4, bind4, p.equalizer, form1.menus())
 {
     // Start-up shows the sub-windows whose open flag was stored as 1.
     p.startup.showWindow = [this](W::Window w) { open(w); };

@@ -6,6 +6,8 @@
 // land.
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
+#include "ui/EqualizerBinding.h"
+#include "ui/EqualizerFace.h"
 #include "ui/Logic.h"
 #include "ui/MainMenuBinding.h"
 #include "ui/MainWindow.h"
@@ -33,6 +35,9 @@ struct ProgramWindows {
     ui::Logic logic;
     ui::MainWindowBinding face;
     ui::MainMenuBinding menus;
+    // Form4's controls and their binding to the equalizer.
+    ui::EqualizerFace face4;
+    ui::EqualizerBinding equalizer4;
 };
 
 } // namespace ui

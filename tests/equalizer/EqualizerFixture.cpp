@@ -1,0 +1,136 @@
+#include "EqualizerFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <cmath>
+#include <sndfile.h>
+#include <unistd.h>
+
+namespace equalizertest
+{
+
+common::Engine &sharedEngine()
+{
+    static common::Engine *engine = [] {
+        auto *e = new common::Engine;
+        if (e->load(testsupport::binDir()) && common::Engine::ok(e->init()))
+            e->setOutput("null-fast");
+        return e;
+    }();
+    return *engine;
+}
+
+double Sound::middleRms() const
+{
+    const qsizetype from = frames() / 4, to = frames() * 3 / 4;
+    double sum = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const double v = samples[size_t(i * channels)];
+        sum += v * v;
+    }
+    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+Sound readWav(const QString &path)
+{
+    Sound s;
+    SF_INFO info{};
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f)
+        return s;
+    s.rate = info.samplerate;
+    s.channels = info.channels;
+    s.samples.resize(size_t(info.frames * info.channels));
+    s.samples.resize(size_t(sf_readf_float(f, s.samples.data(), info.frames) * info.channels));
+    sf_close(f);
+    return s;
+}
+
+Sound render(common::Engine &e, const QString &input)
+{
+    if (!e.isLoaded())
+        return {};
+    static int count = 0;
+    const QString out = input + QStringLiteral(".heard%1.wav").arg(++count);
+    e.stop();
+    e.close();
+    TrackInfo info{};
+    if (!common::Engine::ok(e.setOutput(("wav:" + QFile::encodeName(out)).constData())) ||
+        !common::Engine::ok(e.open(QFile::encodeName(input).constData(), &info)))
+        return {};
+    e.play();
+    QElapsedTimer t;
+    t.start();
+    int position = 0;
+    while (e.getState(&position) != 0 && t.elapsed() < 30000)
+        QThread::msleep(2);
+    const bool ended = e.getState(&position) == 0;
+    e.close();
+    e.setOutput("null-fast");
+    return ended ? readWav(out) : Sound{};
+}
+
+double decibels(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+void flattenEngineBands()
+{
+    common::Engine &e = sharedEngine();
+    if (e.isLoaded()) {
+        const int flat[10] = {};
+        e.setEqualizer(flat);
+        e.reload();
+    }
+}
+
+Equalizer::Equalizer()
+{
+    flattenEngineBands();
+}
+
+QStringList Equalizer::positions() const
+{
+    QStringList p;
+    for (int i = 0; i < equalizer::GraphicEqualizer::Bands; ++i)
+        p << QString::number(eq.sliderPosition(i));
+    return p;
+}
+
+QStringList Equalizer::boxes() const
+{
+    QStringList b;
+    for (int i = 0; i < equalizer::GraphicEqualizer::Bands; ++i)
+        b << eq.boxText(i);
+    return b;
+}
+
+QStringList Equalizer::bands() const
+{
+    QStringList b;
+    for (int v : eq.EqualizerBands())
+        b << QString::number(v);
+    return b;
+}
+
+bool unprivileged(bool &childPassed)
+{
+    if (geteuid() != 0)
+        return true;
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QStringLiteral("runuser"),
+                {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), filter});
+    childPassed =
+        child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return false;
+}
+
+} // namespace equalizertest
