@@ -21,6 +21,7 @@ struct Parameters {
     std::atomic<int> speed{1};
     std::atomic<bool> fadeIn{false};
     std::atomic<bool> fadeOut{false};
+    std::atomic<bool> skipLeadingSilence{false};
 
     // Engine control thread (callers are serialised).
     void setBands(const std::array<int, 10> &values)

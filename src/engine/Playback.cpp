@@ -18,6 +18,21 @@ constexpr long kRingFrames = 16384;
 // seek and parameter changes are heard at once, long enough to ride out a
 // busy machine.
 constexpr double kRealTimeAheadSeconds = 0.12;
+// Leading silence: a frame is sound when a sample exceeds -70 dBFS; at most
+// this far into the track is looked at.
+const float kSilenceLevel = static_cast<float>(std::pow(10.0, -70.0 / 20.0));
+constexpr int kSilenceSearchSeconds = 30;
+
+// The first frame of the block with a sample above the silence level; frames
+// when there is none.
+long firstSoundFrame(const float *interleaved, long frames, int channels)
+{
+    for (long f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            if (std::fabs(interleaved[f * channels + c]) > kSilenceLevel)
+                return f;
+    return frames;
+}
 } // namespace
 
 Playback::Playback(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output, Parameters &params,
@@ -295,11 +310,12 @@ void Playback::apply(const Request &r)
             rampingOut_ = true;
             fader_.rampOut();
             pendingSeek_ = 0;
+            pendingFromStart_ = true;
             pendingFadeIn_ = params_.fadeIn.load();
         } else {
             rampingOut_ = false;
             pendingSeek_ = -1;
-            restartAt(0, params_.fadeIn.load());
+            restartAt(0, params_.fadeIn.load(), true);
             // Nothing is heard yet: a volume or band change made while stopped
             // holds from the first frame, with no glide from the old value.
             applyParameters();
@@ -346,6 +362,7 @@ void Playback::apply(const Request &r)
         }
         break;
     case Request::Seek:
+        pendingFromStart_ = false;
         if (mode_ == Mode::Paused) {
             pendingSeek_ = r.frame;
         } else if (mode_ == Mode::Running) {
@@ -371,13 +388,15 @@ void Playback::finishRamp()
     if (mode_ == Mode::Running && pendingSeek_ >= 0) {
         const int64_t at = pendingSeek_;
         pendingSeek_ = -1;
-        restartAt(at, pendingFadeIn_);
+        restartAt(at, pendingFadeIn_, pendingFromStart_);
     }
+    pendingFromStart_ = false;
 }
 
 // Render thread, mutex_ held.
-void Playback::restartAt(int64_t frame, bool fadeIn)
+void Playback::restartAt(int64_t frame, bool fadeIn, bool fromStart)
 {
+    skippingSilence_ = fromStart && frame == 0 && params_.skipLeadingSilence.load();
     if (!decoder_->seek(frame)) {
         frame = 0;
         decoder_->seek(0);
@@ -411,33 +430,63 @@ void Playback::applyParameters()
     volume_.setTarget(params_.volumeLeft.load(), params_.volumeRight.load());
 }
 
+// Render thread: gives up looking for the first sound; the track plays from
+// its start as it is (nothing has been handed on yet).
+void Playback::playSilenceAsIs()
+{
+    skippingSilence_ = false;
+    if (decoder_->seek(0))
+        decodedFrames_ = 0;
+}
+
 void Playback::renderStep()
 {
     if (TestHooks::throwOnRender.exchange(false))
         throw std::runtime_error("a fault forced by a test");
     applyParameters();
     if (!decoderDone_) {
-        const long n = decoder_->read(in_.data(), kBlockFrames);
-        if (n > 0) {
-            const double start = decodedFrames_;
-            decodedFrames_ += n;
-            if (stretch_.bypassed()) {
-                emit(in_.data(), n, start, 1.0);
+        long n = decoder_->read(in_.data(), kBlockFrames);
+        long first = 0;
+        if (skippingSilence_) {
+            first = n > 0 ? firstSoundFrame(in_.data(), n, info_.channels) : 0;
+            if (n <= 0 ||
+                decodedFrames_ + n >= static_cast<double>(kSilenceSearchSeconds) * info_.sampleRate) {
+                // No sound where it was looked for (or a track of nothing but
+                // silence): the track plays from its start as it is.
+                playSilenceAsIs();
+                n = 0;
+                first = 0;
+            } else if (first < n) {
+                skippingSilence_ = false;
             } else {
-                stretch_.put(in_.data(), n);
-                expectedOut_ += static_cast<double>(n) / stretch_.speed();
-                drainStretch(false);
+                decodedFrames_ += n;
+                n = 0;
             }
-        } else {
+        } else if (n <= 0) {
             decoderDone_ = true;
             if (!stretch_.bypassed()) {
                 stretch_.finish();
                 drainStretch(true);
             }
         }
+        if (n > 0) {
+            const double start = decodedFrames_ + first;
+            decodedFrames_ += n;
+            float *from = in_.data() + first * info_.channels;
+            const long count = n - first;
+            if (stretch_.bypassed()) {
+                emit(from, count, start, 1.0);
+            } else {
+                stretch_.put(from, count);
+                expectedOut_ += static_cast<double>(count) / stretch_.speed();
+                drainStretch(false);
+            }
+        }
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (rampingOut_ && (fader_.rampedOut() || decoderDone_))
+    // While the leading silence is skipped nothing has been handed on to ramp
+    // down.
+    if (rampingOut_ && (fader_.rampedOut() || decoderDone_ || skippingSilence_))
         finishRamp();
     if (decoderDone_ && !ending_ && mode_ == Mode::Running && !rampingOut_) {
         ending_ = true;

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -416,6 +417,12 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
         free(resolved);
         if (target != path)
             return write(target, f, writeV1, writeV2, error);
+    }
+    // The copy replaces the file by a rename, which the folder allows even
+    // for a file its owner made read-only: the file's own mode decides.
+    if (access(path.c_str(), W_OK) != 0) {
+        *error = std::string("The file is read-only: ") + std::strerror(errno) + ".";
+        return false;
     }
     std::optional<RiffFile> riff;
     ContentProbe mpeg;

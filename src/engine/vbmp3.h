@@ -160,6 +160,13 @@ VBMP3_API int vbmp3_setOutput(const char *spec);
 VBMP3_API int vbmp3_getConvertState(int *percent);
 /* Copies a short English sentence about the last failure; OK when there is one. */
 VBMP3_API int vbmp3_getLastError(char *buffer, int size);
+/* on != 0: play from the start (vbmp3_play) begins at the first frame whose
+ * level exceeds -70 dBFS, looking at most 30 s into the track; without such a
+ * frame there it begins at the start. The position reported is the track's
+ * own time from there (2 s of leading silence: playing starts at 2). Seeks
+ * and resumes are not affected. Takes effect at the next play; stays across
+ * opens; off until set. */
+VBMP3_API int vbmp3_setSkipLeadingSilence(int on);
 
 #ifdef __cplusplus
 }

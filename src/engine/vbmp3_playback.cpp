@@ -179,6 +179,14 @@ VBMP3_API int vbmp3_setFadeOut(int on)
     });
 }
 
+VBMP3_API int vbmp3_setSkipLeadingSilence(int on)
+{
+    return engine::guarded([&]() -> int {
+        Player::instance().setSkipLeadingSilence(on != 0);
+        return kOk;
+    });
+}
+
 VBMP3_API int vbmp3_getWave(int *left, int *right)
 {
     return engine::guarded([&]() -> int {

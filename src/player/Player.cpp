@@ -57,6 +57,10 @@ void Player::onOptionChanged(int key)
         if (engineReady())
             eng.setFadeOut(opts.isOn(Options::FadeOut) ? 1 : 0);
         break;
+    case Options::NothingBufferPlay:
+        if (engineReady())
+            eng.setSkipLeadingSilence(opts.isOn(Options::NothingBufferPlay) ? 1 : 0);
+        break;
     default:
         break;
     }
@@ -102,6 +106,9 @@ void Player::OpenTrack()
     const QByteArray path = common::Engine::path(st.CurrentTrackPath);
     eng.stop();
     eng.close();
+    // The engine keeps its switches across runs of the program in one process;
+    // the option decides.
+    eng.setSkipLeadingSilence(opts.isOn(Options::NothingBufferPlay) ? 1 : 0);
     if (!common::Engine::ok(eng.open(path.constData(), &st.trackInfo))) {
         scroll->stop();
         common::MessageBox box;
@@ -165,11 +172,11 @@ void Player::OpenTrack()
         shown.setLabelVisible(14, true);
     }
 
-    ReadTrackTag();
-
-    const QString artist = tagModel.artistText();
-    if (!artist.isEmpty() && artist != QLatin1String(" ")) {
-        st.tagInfo.GenreNumber = tagModel.genreIndex();
+    // The genre label follows this file's own tag: a file without a readable
+    // tag shows "-----", whatever the boxes held before.
+    const std::optional<tags::TagFields> tag = ReadTrackTag(TagBoxes::KeepEdits);
+    if (tag && !tag->artist.isEmpty() && tag->artist != QLatin1String(" ")) {
+        st.tagInfo.GenreNumber = readGenre;
         eng.getGenre(&st.tagInfo);
         shown.setLabel(19, common::Engine::text(st.tagInfo.GenreName, sizeof st.tagInfo.GenreName));
     } else {
@@ -197,14 +204,24 @@ void Player::fillGenreList()
     tagModel.setGenreEntries(entries);
 }
 
-void Player::ReadTrackTag()
+std::optional<tags::TagFields> Player::ReadTrackTag(TagBoxes boxes)
 {
     if (st.CurrentTrackPath.isEmpty() || !engineReady())
-        return;
-    fillGenreList();
+        return std::nullopt;
+    // What the user typed into the open editor stays until it is registered
+    // or left; an open by the monitor or a menu does not overwrite it.
+    const bool fillBoxes = boxes == TagBoxes::Fill || !tagModel.hasEdits();
+    if (fillBoxes)
+        fillGenreList();
     const QByteArray path = common::Engine::path(st.CurrentTrackPath.trimmed());
-    if (!common::Engine::ok(eng.getFileTagInfoEX(path.constData(), &st.tagInfo)))
-        return;
+    if (!common::Engine::ok(eng.getFileTagInfoEX(path.constData(), &st.tagInfo))) {
+        // No readable tag: empty boxes, never the previous file's texts, which
+        // a registration would write into this file.
+        readGenre = -1;
+        if (fillBoxes)
+            tagModel.fill(st.CurrentTrackPath, tags::TagFields{}, -1);
+        return std::nullopt;
+    }
     const TagInfo &t = st.tagInfo;
     tags::TagFields f;
     f.title = common::Engine::text(t.Title, sizeof t.Title);
@@ -215,8 +232,33 @@ void Player::ReadTrackTag()
     f.comment = common::Engine::text(t.Comment, sizeof t.Comment);
     if (f.track.isEmpty() || f.track == QLatin1String(" ") || f.track == QLatin1String("-1"))
         f.track = QStringLiteral("0");
-    tagModel.setFields(f);
-    tagModel.setGenreIndex(t.GenreNumber);
+    // The genre list's entry n is genre n; any other number selects nothing.
+    readGenre = t.GenreNumber >= 0 && t.GenreNumber <= 255 ? t.GenreNumber : -1;
+    if (fillBoxes)
+        tagModel.fill(st.CurrentTrackPath, f, readGenre);
+    return f;
+}
+
+void Player::mTagEdit()
+{
+    if (!hasTrack())
+        return;
+    ReadTrackTag();
+    tagModel.requestShow();
+}
+
+void Player::mFileClose()
+{
+    if (hasTrack() && opts.isOn(Options::FileClseMsg)) {
+        const common::Answer answer = ask.message(common::MessageBox{
+            AppTitle,
+            {QStringLiteral("サウンドファイルを閉じます,宜しいですか？")},
+            common::MessageBox::Icon::Question,
+            common::MessageBox::Buttons::YesNo});
+        if (answer != common::Answer::Yes)
+            return;
+    }
+    CloseTrack();
 }
 
 void Player::CloseTrack()

@@ -14,11 +14,13 @@
 #include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
+#include "settings/Properties.h"
 #include "settings/RecentMenus.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
 #include "songlist/FileOpener.h"
 #include "songlist/SongList.h"
+#include "tags/TagEditorCommands.h"
 #include "tags/TagEditorModel.h"
 
 namespace player
@@ -68,6 +70,11 @@ struct ProgramLogic {
     songlist::FileOpener opener;
     Startup startup;
     equalizer::GraphicEqualizer equalizer;
+    // The Properties dialog's commands.
+    settings::Properties properties{settings, player.prompts()};
+    // The tag editor's commands.
+    tags::TagEditorCommands tagCommands{tagEditor, engine, player.prompts(),
+                                        [this] { return player.state().CurrentTrackPath; }};
 };
 
 } // namespace player

@@ -214,6 +214,10 @@ void Startup::exitProgram()
     if (done)
         return;
     done = true;
+    // Check10: the sub-windows stay hidden at the next start.
+    if (p.settings.options().isOn(Options::HideSubWindows))
+        for (auto w : {WindowPlaces::Property, WindowPlaces::Graphic, WindowPlaces::Tag, WindowPlaces::Version})
+            p.settings.places().setOpenFlag(w, 0);
     if (p.settings.options().isOn(Options::AppEndSave))
         p.settings.SaveSettings();
     p.player.CloseTrack();

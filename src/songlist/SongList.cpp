@@ -320,7 +320,11 @@ void SongList::addSongs()
         if (!insertEntry(count(), entry))
             break;
         emit entriesReset();
-        SelectEntry(count() - 1);
+        // With AddCursor off the selection stays where it was.
+        if (!addSelectsNewSong || addSelectsNewSong())
+            SelectEntry(count() - 1);
+        else
+            emit selectionChanged(selected);
         updateCounter();
         RecordRecentSong(entry.name, entry.path);
     }

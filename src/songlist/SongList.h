@@ -115,6 +115,9 @@ class SongList : public QObject
     // Wired by the program: the add-songs dialog's start folder (FastDir while
     // AddDirSelect is on, else empty).
     std::function<QString()> addSongsStartFolder;
+    // Wired by the program: the add-songs command selects the song it added
+    // (AddCursor); unset, it always does.
+    std::function<bool()> addSelectsNewSong;
     // Wired by the player: CurrentTrackPath := path, OpenTrack, play,
     // PlayRequested, EngineState. Run by the Play button before the save.
     std::function<void(const QString &path)> playPath;

@@ -199,16 +199,17 @@ TEST_F(TrackTest, GenreLabelFollowsTheTagArtistAndGenre)
     EXPECT_EQ(p->tagEditor.genreIndex(), 17);
     EXPECT_EQ(p->label(19), QStringLiteral("Rock"));
     EXPECT_EQ(p->tagEditor.fields().track, QStringLiteral("3"));
-    // A file without a readable tag keeps the editor's fields and shows no genre.
+    // A file without a readable tag empties the editor's boxes (never the
+    // previous file's texts) and shows no genre.
     const QString plain = folder.file(QStringLiteral("plain.wav"));
     ASSERT_TRUE(writeToneWav(plain, 1));
     p->options.setOn(Options::TagGenreNum, false);
     p->open(plain);
     EXPECT_EQ(p->tagEditor.genreEntries().value(0), QStringLiteral("Blues"));
     EXPECT_EQ(p->tagEditor.genreIndex(), -1);
-    EXPECT_EQ(p->tagEditor.fields().artist, QStringLiteral("Band"));
-    // The kept artist still asks the engine for a genre, that of "no selection".
-    EXPECT_NE(p->label(19), QStringLiteral("-----"));
+    EXPECT_EQ(p->tagEditor.fields(), tags::TagFields{});
+    EXPECT_EQ(p->tagEditor.filledFor(), plain);
+    EXPECT_EQ(p->label(19), QStringLiteral("-----"));
 }
 
 TEST_F(TrackTest, CloseTrackBringsBackTheEmptyLookAndHidesTheTagEditor)

@@ -172,9 +172,10 @@ TEST_F(Binding, MenuItemsReachTheirCommandsAndShowTheModel)
 TEST_F(Binding, ItemsWithoutACommandStayDisabled)
 {
     for (const char *on : {"mFileOpen", "mFileReOpen", "mFileClose", "mFileApplicationEnd", "mEditSave",
-                           "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0"})
+                           "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0", "mTagEdit", "mProperty",
+                           "mEditMusicHystoryDelete", "mEditAlbumHystoryDelete"})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
-    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mTagEdit", "mViewEffect02", "mHelpVersion"})
+    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mViewEffect02", "mHelpVersion"})
         EXPECT_FALSE(item(off)->isEnabled()) << off;
 }
 

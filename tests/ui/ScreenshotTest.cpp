@@ -2,7 +2,8 @@
 // scripts/screenshot does the work (one run for the whole suite) and these
 // tests read its findings: the main window playing a tone has the layout's
 // size; with xdotool, Ctrl+S shows the Song List over it, and without its
-// engine the program shows its box and ends with an error after OK.
+// engine the program shows its box and ends with an error after OK; Ctrl+P and
+// Ctrl+T show the Properties dialog and the tag editor at their sizes.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -76,6 +77,16 @@ TEST_F(Screenshot, CtrlSShowsTheSongListOverTheMainWindow)
     EXPECT_TRUE(log.contains(QStringLiteral("song list 305x386"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("over the main window"))) << log.toStdString();
     EXPECT_EQ(shot("songlist.png").size(), QSize(1024, 768));
+}
+
+TEST_F(Screenshot, CtrlPAndCtrlTShowThePropertiesDialogAndTheTagEditor)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("properties dialog 274x346"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("tag editor 298x169"))) << log.toStdString();
+    EXPECT_EQ(shot("properties.png").size(), QSize(1024, 768));
+    EXPECT_EQ(shot("tag-editor.png").size(), QSize(1024, 768));
 }
 
 TEST_F(Screenshot, WithoutItsEngineTheProgramShowsItsBoxAndEndsWithAnErrorAfterOk)
