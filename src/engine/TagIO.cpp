@@ -428,8 +428,8 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
     ContentProbe mpeg;
     if (kind == SoundFileKind::Mpeg &&
         (mpeg = ContentProbe::probe(path, error)).kind != ContentProbe::Kind::Mpeg) {
-        if (error->empty())
-            *error = "The file holds no MPEG audio.";
+        // The tag editor tells its reasons apart by these words.
+        *error = "The file holds no MPEG audio.";
         return false; // never put a tag on something that is not MPEG audio
     }
     if (kind == SoundFileKind::Rmp && (!(riff = RiffFile::scan(path, error)) || !riff->find("data"))) {
