@@ -80,7 +80,10 @@ Playback::~Playback()
     ringCv_.notify_all();
     if (thread_.joinable())
         thread_.join();
-    output_->stop();
+    // Released, not stopped: a closed track (and the program's end) goes
+    // silent at once instead of waiting while the device plays out what it
+    // holds. Released here, before the ring it pulls from goes.
+    output_.reset();
 }
 
 int Playback::state() const

@@ -9,6 +9,7 @@
 #include "common/Engine.h"
 #include "common/Prompts.h"
 #include "common/Shell.h"
+#include "desktop/DesktopCommands.h"
 #include "equalizer/GraphicEqualizer.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
@@ -29,11 +30,11 @@ namespace player
 struct ProgramLogic {
     // dir: the program folder, which holds the engine and every data file.
     ProgramLogic(const QString &dir, common::Prompts &prompts, common::Shell &shell)
-        : dir(dir), settings(dir, options, places, recent), tagEditor(dir), songs(dir, prompts, shell, &engine),
-          player(dir, engine, prompts, options, tagEditor), sequencer(player, songs),
-          opener(songs, options, recent, prompts, shell, sequencer),
+        : dir(dir), settings(dir, options, places, recent), tagEditor(dir),
+          songs(dir, prompts, shell, &engine), player(dir, engine, prompts, options, tagEditor),
+          sequencer(player, songs), opener(songs, options, recent, prompts, shell, sequencer),
           startup({engine, prompts, settings, songs, tagEditor, player}),
-          equalizer(dir, engine, prompts, settings.EcoValue)
+          equalizer(dir, engine, prompts, settings.EcoValue), desktop(dir, prompts, shell)
     {
         // The equalizer window's load runs while the settings load, as placing
         // the window loads it; start-up then restores its sliders.
@@ -75,6 +76,7 @@ struct ProgramLogic {
     // The tag editor's commands.
     tags::TagEditorCommands tagCommands{tagEditor, engine, player.prompts(),
                                         [this] { return player.state().CurrentTrackPath; }};
+    desktop::DesktopCommands desktop;
 };
 
 } // namespace player

@@ -64,6 +64,10 @@ class SongList : public QObject
     void SelectEntry(int i);
 
     const SongListDisplay &display() const { return shown; }
+    // Grows each time the list is loaded whole (start-up, a view change, a
+    // clear): the window shows a newly loaded list from its top, and keeps its
+    // place through the edits of one loaded list.
+    int listLoads() const { return loads; }
     QString counterText() const { return shown.label1; }
 
     // --- views
@@ -105,8 +109,12 @@ class SongList : public QObject
     void mainScreen();                                   // Command9 and the close box: save, hide
     void openSelectedFolder();                           // Label2 / Picture1 double-click
     // Appends one entry at the end (the main window's automatic list addition).
-    // False when the list is full.
+    // False when the list is full or the entry cannot be stored.
     bool appendEntry(const SongEntry &entry);
+    // A list file holds one name or path a line, so an entry whose path holds
+    // a line break cannot be stored: the entries without those, in order; one
+    // message ("リスト登録警告") names the ones taken out.
+    QList<SongEntry> keepStorable(const QList<SongEntry> &entries);
 
     // The title search and its history (Combo2, Title.txt).
     TitleSearch &titleSearch() { return search; }
@@ -154,6 +162,7 @@ class SongList : public QObject
 
     QList<SongEntry> list;
     int selected = -1;
+    int loads = 0;
     SongListDisplay shown;
     QStringList genres;
     int viewIndex = 0;

@@ -183,16 +183,13 @@ void MainMenuBinding::syncChecks()
 
 void MainMenuBinding::showRecentCaptions()
 {
-    // Before start-up fills them the captions are empty; the items keep their
-    // placeholders until then.
+    // As they are: a filled item whose key was missing shows its empty caption.
     const settings::RecentMenus &r = logic.settings.recent();
     for (int i = 0; i < settings::RecentMenus::FileItems; ++i)
-        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFileNum_%1").arg(i));
-            a && !r.fileCaption(i).isEmpty())
+        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFileNum_%1").arg(i)))
             a->setText(literal(r.fileCaption(i)));
     for (int i = 0; i < settings::RecentMenus::FolderItems; ++i)
-        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFolderNum_%1").arg(i));
-            a && !r.folderCaption(i).isEmpty())
+        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFolderNum_%1").arg(i)))
             a->setText(literal(r.folderCaption(i)));
 }
 

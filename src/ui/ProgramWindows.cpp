@@ -18,16 +18,17 @@ void ProgramWindows::onMenu(const char *item, const std::function<void()> &comma
 }
 
 ProgramWindows::ProgramWindows(player::ProgramLogic &p)
-    : form2(p.songs, &form1),
-      form3(p.options, p.properties, &form1),
+    : form2(p.songs, &form1), form3(p.options, p.properties, &form1),
       form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430, &form1),
       form5(p.tagEditor, p.tagCommands, &form1),
-      form6(QStringLiteral("Form6"), QStringLiteral("バージョン情報"), 3510, 1830, &form1),
+      form6([&p] { return p.engine.getVersion ? p.engine.getVersion() : 0; }, &form1),
       bind3(form3, p.places, W::Property), bind4(form4, p.places, W::Graphic), bind5(form5, p.places, W::Tag),
-      bind6(form6, p.places, W::Version),
-      logic{p.player, p.sequencer, p.startup, p.songs, p.opener, p.settings}, face(form1, form2, logic),
-      menus(form1.menus(), form2, logic),
-      face4(form4), equalizer4(face4, form4, bind4, p.equalizer, form1.menus())
+      bind6(form6, p.places, W::Version), logic{p.player, p.sequencer, p.startup,
+                                                p.songs,  p.opener,    p.settings},
+      face(form1, form2, logic), menus(form1.menus(), form2, logic), face4(form4),
+      equalizer4(face4, form4, bind4, p.equalizer, form1.menus()), tray(form1.windowIcon()),
+      desktop({form1, form3, form4, form5, form6, bind6, p.options, p.places, p.desktop, p.player.display(),
+               tray})
 {
     // Start-up shows the sub-windows whose open flag was stored as 1.
     p.startup.showWindow = [this](W::Window w) { open(w); };

@@ -8,6 +8,7 @@
 
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
+#include "ui/DesktopBinding.h"
 #include "ui/EqualizerBinding.h"
 #include "ui/EqualizerFace.h"
 #include "ui/Logic.h"
@@ -15,10 +16,12 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBinding.h"
 #include "ui/PropertiesWindow.h"
+#include "ui/QtTray.h"
 #include "ui/SongListWindow.h"
 #include "ui/SubWindow.h"
 #include "ui/SubWindowBinding.h"
 #include "ui/TagEditorWindow.h"
+#include "ui/VersionWindow.h"
 
 namespace ui
 {
@@ -39,7 +42,7 @@ struct ProgramWindows {
     ui::PropertiesWindow form3;
     ui::SubWindow form4;
     ui::TagEditorWindow form5;
-    ui::SubWindow form6;
+    ui::VersionWindow form6;
     ui::SubWindowBinding bind3, bind4, bind5, bind6;
     ui::Logic logic;
     ui::MainWindowBinding face;
@@ -47,6 +50,8 @@ struct ProgramWindows {
     // Form4's controls and their binding to the equalizer.
     ui::EqualizerFace face4;
     ui::EqualizerBinding equalizer4;
+    ui::QtTray tray;
+    ui::DesktopBinding desktop;
 };
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include "songlist/SongList.h"
@@ -101,9 +102,13 @@ SongListWindow::SongListWindow(SongList &list_, QWidget *parent)
             combo1->setCurrentIndex(songs.GenreViewIndex());
         }
     });
-    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
+    // The highlight the user sets is the song list's selection, whichever way
+    // it changed; the song list's answer (counter, path strip, buttons) follows.
+    connect(list, &DropList::selectedRowChanged, this, [this](int row) {
         if (row != songs.selectedIndex())
             songs.SelectEntry(row);
+        else
+            showSelection(row);
     });
     connect(list, &DropList::filesDropped, &songs, &SongList::dropUrls);
     connect(command[1], &QPushButton::clicked, &songs, &SongList::addSongs);
@@ -177,11 +182,22 @@ void SongListWindow::fillEntries()
         entriesStale = true;
         return;
     }
+    // A list loaded whole (or one that changed out of sight) opens at its top,
+    // or at its selected entry; an edit of the list shown keeps the place the
+    // user scrolled to.
+    const bool fresh = entriesStale || filledLoads != songs.listLoads();
     entriesStale = false;
+    filledLoads = songs.listLoads();
+    const int place = list->verticalScrollBar()->value();
     const QSignalBlocker block(list);
     list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(songs.names());
+    list->setRows(songs.names());
+    if (fresh)
+        list->scrollToTop();
+    else if (place > 0) {
+        list->doItemsLayout(); // the scroll range of the new rows, before the place is set
+        list->verticalScrollBar()->setValue(place);
+    }
     list->setUpdatesEnabled(true);
     showSelection(songs.selectedIndex());
 }
@@ -190,12 +206,7 @@ void SongListWindow::showSelection(int index)
 {
     if (entriesStale)
         return;
-    const QSignalBlocker block(list);
-    list->setCurrentRow(index);
-    if (index < 0)
-        list->clearSelection();
-    else
-        list->scrollToItem(list->item(index));
+    list->showSelectedRow(index);
 }
 
 void SongListWindow::showDisplay()

@@ -43,6 +43,7 @@ class SongListWindow : public QDialog
 
   private:
     bool entriesStale = false; // the list holds older entries than the song list
+    int filledLoads = -1;      // the song list's listLoads() when the list was last filled
     QPushButton *button(const char *name, const QString &caption, int l, int t, int w, int h);
     void fillViews();
     void fillEntries();

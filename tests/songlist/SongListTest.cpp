@@ -54,7 +54,7 @@ TEST_F(SongListFixture, MoreThanTheLimitLoadsTheFirstAndSaysSoOnce)
     EXPECT_EQ(songs->entries().last().name, QStringLiteral("song%1").arg(SongList::MaxEntries - 1));
     EXPECT_EQ(prompts.titles(), QStringList{"リスト読み込み警告"});
     // A full list takes no more, and says so.
-    songs->dropFiles({"/m/extra.mp3"});
+    songs->dropFiles({touched("extra.mp3")});
     EXPECT_EQ(songs->count(), SongList::MaxEntries);
     EXPECT_EQ(prompts.boxes.size(), 2);
 }
@@ -108,12 +108,12 @@ TEST_F(SongListFixture, ViewChangeSavesTheGenreAndLoadsTheNext)
     EXPECT_EQ(songs->count(), 0);
     EXPECT_EQ(songs->GenreViewName(), "Rock");
     EXPECT_TRUE(QFile::exists(file("CListRock.dat")));
-    songs->dropFiles({"/r/one.mp3", "/r/two, three.wav"});
+    const QString one = touched("r/one.mp3"), two = touched("r/two, three.wav");
+    songs->dropFiles({one, two});
     songs->SelectEntry(1);
 
     ASSERT_TRUE(songs->changeView(0));
-    EXPECT_EQ(readBytes(file("CListRock.dat")),
-              listBytes({{"one", "/r/one.mp3"}, {"two, three", "/r/two, three.wav"}}));
+    EXPECT_EQ(readBytes(file("CListRock.dat")), listBytes({{"one", one}, {"two, three", two}}));
     EXPECT_EQ(songs->names(), (QStringList{"song0", "song1"}));
     EXPECT_EQ(songs->selectedIndex(), -1);
     EXPECT_EQ(songs->display().label2, "");
@@ -197,7 +197,7 @@ TEST_F(SongListFixture, AViewWhoseFileCannotBeWrittenIsNotLeft)
     songs->LoadAllSongs();
     songs->setGenreNames({"Rock"});
     ASSERT_TRUE(songs->changeView(3));
-    songs->dropFiles({"/r/kept.mp3"});
+    songs->dropFiles({touched("r/kept.mp3")});
     QFile::setPermissions(file("CListRock.dat"), QFile::ReadOwner);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_FALSE(songs->changeView(0));

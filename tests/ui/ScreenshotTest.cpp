@@ -3,7 +3,8 @@
 // tests read its findings: the main window playing a tone has the layout's
 // size; with xdotool, Ctrl+S shows the Song List over it, and without its
 // engine the program shows its box and ends with an error after OK; Ctrl+P and
-// Ctrl+T show the Properties dialog and the tag editor at their sizes.
+// Ctrl+T show the Properties dialog and the tag editor at their sizes; the Help
+// menu shows the version window, and the help page lies beside the program.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -77,6 +78,15 @@ TEST_F(Screenshot, CtrlSShowsTheSongListOverTheMainWindow)
     EXPECT_TRUE(log.contains(QStringLiteral("song list 305x386"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("over the main window"))) << log.toStdString();
     EXPECT_EQ(shot("songlist.png").size(), QSize(1024, 768));
+}
+
+TEST_F(Screenshot, HelpMenuShowsTheVersionWindowAndTheHelpPageLiesBesideTheProgram)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("version window 234x122"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("help page beside the program"))) << log.toStdString();
+    EXPECT_EQ(shot("version.png").size(), QSize(1024, 768));
 }
 
 TEST_F(Screenshot, CtrlPAndCtrlTShowThePropertiesDialogAndTheTagEditor)
