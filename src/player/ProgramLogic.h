@@ -2,7 +2,9 @@
 // The program's logic objects, built in the order they depend on each other,
 // exactly as the program builds them; the windows are bound to them and the
 // tests drive them. The prompts and the shell are the caller's.
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include "common/Engine.h"
 #include "common/Prompts.h"
@@ -52,6 +54,17 @@ struct ProgramLogic {
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
+
+    // A sound file named on the command line (a desktop file association, the
+    // run script) is opened and played as a reopen of it would; a file the
+    // engine refuses is the ordinary "オープンエラー". args: without the program.
+    void openArguments(const QStringList &args)
+    {
+        if (args.isEmpty())
+            return;
+        sequencer.setCurrentTrackPath(QFileInfo(args.constFirst()).absoluteFilePath());
+        player.mFileReOpen();
+    }
 
     QString dir;
     common::Engine engine;
