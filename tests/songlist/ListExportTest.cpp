@@ -49,7 +49,7 @@ class Exports : public SongListFixture
 TEST_F(Exports, NameExportWritesTheViewAsShownWithOrWithoutNumbers)
 {
     // An edit not yet saved is exported as shown.
-    songs->dropFiles({QString::fromUtf8("/m/日本語の歌.mp3")});
+    songs->dropFiles({touched(QString::fromUtf8("m/日本語の歌.mp3"))});
     EXPECT_TRUE(options.isOn(Options::ListIndexNumber)) << "on by default";
     answer(out.filePath("list.txt"));
     exports->mFileSongAsSave();

@@ -213,12 +213,12 @@ TEST_F(SongListFixture, RefreshSavesTheViewThenReadsItBackKeepingTheSelection)
     songs->LoadAllSongs();
     songs->setGenreNames({"Rock"});
     ASSERT_TRUE(songs->changeView(3));
-    songs->dropFiles({"/r/one.mp3", "/r/two, three.wav"});
+    const QString one = touched("r/one.mp3"), two = touched("r/two, three.wav");
+    songs->dropFiles({one, two});
     songs->SelectEntry(1);
     QSignalSpy reset(songs.get(), &SongList::entriesReset);
     ASSERT_TRUE(songs->refreshView());
-    EXPECT_EQ(readBytes(file("CListRock.dat")),
-              listBytes({{"one", "/r/one.mp3"}, {"two, three", "/r/two, three.wav"}}));
+    EXPECT_EQ(readBytes(file("CListRock.dat")), listBytes({{"one", one}, {"two, three", two}}));
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(songs->names(), (QStringList{"one", "two, three"}));
     EXPECT_EQ(songs->selectedIndex(), 1);
@@ -236,7 +236,7 @@ TEST_F(SongListFixture, RefreshOfAViewThatCannotBeWrittenKeepsWhatIsInMemory)
     }
     ASSERT_TRUE(writeBytes(file("AllList.dat"), listBytes(numbered(1))));
     songs->LoadAllSongs();
-    songs->dropFiles({"/r/unsaved.mp3"});
+    songs->dropFiles({touched("r/unsaved.mp3")});
     QFile::setPermissions(file("AllList.dat"), QFile::ReadOwner);
     EXPECT_FALSE(songs->refreshView());
     EXPECT_EQ(songs->names(), (QStringList{"song0", "unsaved"}));

@@ -147,15 +147,18 @@ TEST_F(ListCommands, TheSongListsButtonAndTheMenuItemsReachTheirCommands)
 
     EXPECT_EQ(item("mViewUpdate")->shortcut(), QKeySequence(Qt::Key_F5));
     ASSERT_TRUE(item("mViewUpdate")->isEnabled());
-    w.songs.dropFiles({QStringLiteral("/m/unsaved.mp3")});
+    // Drops take files that exist.
+    w.folder.write(QStringLiteral("unsaved.mp3"), {});
+    w.songs.dropFiles({w.folder.file(QStringLiteral("unsaved.mp3"))});
     item("mViewUpdate")->trigger();
-    EXPECT_TRUE(w.folder.read(QStringLiteral("AllList.dat")).contains("/m/unsaved.mp3"));
+    EXPECT_TRUE(w.folder.read(QStringLiteral("AllList.dat")).contains("/unsaved.mp3"));
     EXPECT_EQ(w.songs.count(), 1);
 }
 
 TEST_F(ListCommands, Check9DecidesWhetherTheNameExportIsNumbered)
 {
-    w.songs.dropFiles({QStringLiteral("/m/Blue Sky.mp3")});
+    w.folder.write(QStringLiteral("Blue Sky.mp3"), {});
+    w.songs.dropFiles({w.folder.file(QStringLiteral("Blue Sky.mp3"))});
     ui::OptionCheckBox *check9 = w.windows.form3.checkBox(9);
     ASSERT_TRUE(check9->isChecked());
     QTest::mouseClick(check9, Qt::LeftButton, {}, QPoint(6, check9->height() / 2));
