@@ -3,6 +3,7 @@
 #include "Monitor.h"
 #include "TitleScroll.h"
 #include "Transport.h"
+#include "common/DataFile.h"
 #include "common/Engine.h"
 #include "common/Format.h"
 #include "common/Prompts.h"
@@ -88,10 +89,22 @@ void Player::parkStrip()
 
 void Player::showPlayCount()
 {
-    if (opts.isOn(Options::NotPlayCount))
+    if (opts.isOn(Options::NotPlayCount)) {
         shown.setLabel(15, QStringLiteral("001C"));
-    else
-        shown.setLabel(15, PlayCounts::countText(plays.CountPlay(st.CurrentTrackPath)));
+        return;
+    }
+    const QString &path = st.CurrentTrackPath;
+    if (!PlayCounts::canCount(path) && path != uncountedPath) {
+        // Repeat play counts the same track again: one message is enough.
+        uncountedPath = path;
+        ask.message(
+            common::MessageBox{QStringLiteral("再生回数警告"),
+                               {QStringLiteral("改行を含む名前のファイルは再生回数を記録できません。"),
+                                common::DataFile::shownWithLineBreaks(path)},
+                               common::MessageBox::Icon::Warning,
+                               common::MessageBox::Buttons::Ok});
+    }
+    shown.setLabel(15, PlayCounts::countText(plays.CountPlay(path)));
 }
 
 void Player::mEditPlayCountAllCrear()

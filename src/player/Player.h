@@ -93,7 +93,8 @@ class Player : public QObject
     void mFileReOpen();
 
     // The count step: "001C" while counting is off, else CountPlay of the
-    // current track and its count on Label15.
+    // current track and its count on Label15. A path CntFile.dat cannot hold
+    // (a line break) shows "001C" and is named in a message, once in a row.
     void showPlayCount();
     // mEditPlayCountAllCrear: asks, then empties the counts (the label stays).
     void mEditPlayCountAllCrear();
@@ -139,6 +140,7 @@ class Player : public QObject
     PlayerState st;
     MainDisplay shown;
     PlayCounts plays;
+    QString uncountedPath; // the last path told it cannot be counted
     std::unique_ptr<TitleScroll> scroll;
     std::unique_ptr<Transport> commands;
     std::unique_ptr<Monitor> poll;

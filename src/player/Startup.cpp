@@ -8,6 +8,7 @@
 #include "Player.h"
 #include "TitleScroll.h"
 #include "Transport.h"
+#include "common/DataFile.h"
 #include "common/Engine.h"
 #include "common/Format.h"
 #include "common/Prompts.h"
@@ -78,15 +79,28 @@ bool Startup::loadDataFiles()
         return false;
     }
     const std::function<bool()> rest[] = {
-        [this] { return p.songs.titleSearch().load(); },   [this] { return p.tagEditor.loadArtistHistory(); },
-        [this] { return p.tagEditor.loadAlbumHistory(); }, [this] { return p.songs.loadGenreNames(); },
-        [this] { return p.player.counts().load(); },
+        [this] { return p.songs.titleSearch().load(); },
+        [this] { return p.tagEditor.loadArtistHistory(); },
+        [this] { return p.tagEditor.loadAlbumHistory(); },
+        [this] { return p.songs.loadGenreNames(); },
+        [this] { return loadPlayCounts(); },
     };
     for (const auto &load : rest)
         if (!load()) {
             fileError(other);
             return false;
         }
+    return true;
+}
+
+bool Startup::loadPlayCounts()
+{
+    PlayCounts &counts = p.player.counts();
+    if (!counts.load())
+        return false;
+    if (counts.loadWasCut())
+        p.prompts.message(
+            common::DataFile::cutWarning(QStringLiteral("CntFile.dat"), PlayCounts::MaxEntries));
     return true;
 }
 
@@ -151,7 +165,9 @@ Startup::Result Startup::run()
     if (places.top(WindowPlaces::Main) >= 40000)
         places.setTop(WindowPlaces::Main, 0);
 
-    if (o.isOn(Options::CashMode)) { // 10
+    // 10: with no stored file there is nothing to reopen (opening "" would
+    // only report an open error for a file nobody named).
+    if (o.isOn(Options::CashMode) && !st.CurrentTrackPath.isEmpty()) {
         p.player.OpenTrack();
         p.player.transport().stop();
     }

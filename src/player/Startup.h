@@ -91,6 +91,7 @@ class Startup : public QObject
   private:
     bool checkEngine();
     bool loadDataFiles();
+    bool loadPlayCounts();
     void setDefaults();
     void settlePlayMode();
     void fileError(const QString &firstLine);

@@ -91,6 +91,10 @@ class SongList : public QObject
     bool changeView(int index);
     // Writes the entries to the file named by GenreViewIndex/GenreViewName.
     bool SaveCurrentView();
+    // mViewUpdate (F5): saves the view, then reads it again from its file; the
+    // selection stays where it was. False, with the message, when the file
+    // cannot be written: then nothing changes.
+    bool refreshView();
     // Appends the pair to His30List.dat, keeping the newest 30 (failures ignored).
     void RecordRecentSong(const QString &name, const QString &path);
 
@@ -109,8 +113,12 @@ class SongList : public QObject
     void mainScreen();                                   // Command9 and the close box: save, hide
     void openSelectedFolder();                           // Label2 / Picture1 double-click
     // Appends one entry at the end (the main window's automatic list addition).
-    // False when the list is full.
+    // False when the list is full or the entry cannot be stored.
     bool appendEntry(const SongEntry &entry);
+    // A list file holds one name or path a line, so an entry whose path holds
+    // a line break cannot be stored: the entries without those, in order; one
+    // message ("リスト登録警告") names the ones taken out.
+    QList<SongEntry> keepStorable(const QList<SongEntry> &entries);
 
     // The title search and its history (Combo2, Title.txt).
     TitleSearch &titleSearch() { return search; }

@@ -134,6 +134,24 @@ TEST_F(TrackTest, CountsGrowWithEachOpenAndReOpen)
     EXPECT_EQ(folder.read(QStringLiteral("CntFile.dat")), ("\"" + path + "#%$,2\"\r\n").toUtf8());
 }
 
+TEST_F(TrackTest, APathWithALineBreakPlaysUncountedAndIsNamedOnce)
+{
+    const QString path = folder.file(QStringLiteral("two\nlines.wav"));
+    ASSERT_TRUE(writeToneWav(path, 1));
+    p->open(path);
+    EXPECT_EQ(p->label(15), QStringLiteral("001C"));
+    ASSERT_EQ(p->prompts.boxes.size(), 1);
+    EXPECT_EQ(p->prompts.boxes[0].title, QStringLiteral("再生回数警告"));
+    EXPECT_EQ(p->prompts.boxes[0].lines, QStringList({"改行を含む名前のファイルは再生回数を記録できません。",
+                                                      folder.file("two↵lines.wav")}));
+    // Played again (repeat play counts each round): no second box.
+    p->player.mFileReOpen();
+    p->player.showPlayCount();
+    EXPECT_EQ(p->prompts.boxes.size(), 1);
+    EXPECT_TRUE(p->player.counts().PlayCountList().isEmpty());
+    EXPECT_EQ(folder.read(QStringLiteral("CntFile.dat")), QByteArray());
+}
+
 TEST_F(TrackTest, ReOpenWithoutATrackDoesNothing)
 {
     p->player.mFileReOpen();

@@ -1,6 +1,8 @@
 #include "SongListFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "TestSupport.h"
 #include "songlist/ListFile.h"
@@ -74,6 +76,14 @@ void SongListFixture::resetList()
 QString SongListFixture::file(const QString &name) const
 {
     return dir.filePath(name);
+}
+
+QString SongListFixture::touched(const QString &name) const
+{
+    const QString path = file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_TRUE(writeBytes(path, {})) << path.toStdString();
+    return path;
 }
 
 QByteArray SongListFixture::listBytes(const QList<songlist::SongEntry> &entries)

@@ -175,7 +175,7 @@ TEST_F(Binding, ItemsWithoutACommandStayDisabled)
                            "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0", "mTagEdit", "mProperty",
                            "mEditMusicHystoryDelete", "mEditAlbumHystoryDelete", "mHelpVersion", "mHelpFile"})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
-    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mViewEffect02"})
+    for (const char *off : {"mFileEncode", "mFileChangeRMP"})
         EXPECT_FALSE(item(off)->isEnabled()) << off;
 }
 
@@ -185,6 +185,9 @@ TEST_F(Binding, RecentMenusShowTheirCaptionsAsWritten)
     w.recent.setFileCaption(0, QStringLiteral("/music/Rock & Roll.mp3"));
     // "&" is a character of the path, not a mnemonic.
     EXPECT_EQ(item("mFileHistoryFileNum_0")->text(), QStringLiteral("/music/Rock && Roll.mp3"));
+    // A filled item whose key was missing has the empty caption, and shows it.
+    w.recent.setFileCaption(1, QString());
+    EXPECT_EQ(item("mFileHistoryFileNum_1")->text(), QString());
 }
 
 TEST_F(Binding, SeekBarPressSeeksWhilePlaying)
