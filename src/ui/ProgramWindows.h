@@ -9,8 +9,11 @@
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
 #include "ui/DesktopBinding.h"
+#include "ui/EffectBinding.h"
 #include "ui/EqualizerBinding.h"
 #include "ui/EqualizerFace.h"
+#include "ui/GenreFrame.h"
+#include "ui/ListMenuBinding.h"
 #include "ui/Logic.h"
 #include "ui/MainMenuBinding.h"
 #include "ui/MainWindow.h"
@@ -50,8 +53,12 @@ struct ProgramWindows {
     // Form4's controls and their binding to the equalizer.
     ui::EqualizerFace face4;
     ui::EqualizerBinding equalizer4;
+    ui::ListMenuBinding listMenus;
+    // The Properties dialog's genre frame, in its host.
+    ui::GenreFrame genreFrame;
     ui::QtTray tray;
     ui::DesktopBinding desktop;
+    ui::EffectBinding effects;
 };
 
 } // namespace ui

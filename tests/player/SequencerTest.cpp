@@ -1,20 +1,28 @@
 // Track sequencing against the real engine on the unpaced null output: the
 // end-of-track decision row by row, the three commands and the play modes.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "EngineCalls.h"
 #include "SongListFixture.h"
+#include "TestSupport.h"
 #include "player/MainDisplay.h"
 #include "player/Monitor.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/TitleScroll.h"
 #include "settings/Options.h"
+#include "settings/RecentMenus.h"
 #include "songlist/FileOpener.h"
 #include "songlist/FolderScan.h"
-#include "settings/RecentMenus.h"
 #include "tags/TagEditorModel.h"
 
 using player::MainDisplay;
@@ -29,8 +37,7 @@ class Sequencing : public SongListFixture
     {
         SongListFixture::SetUp();
         engine = sharedEngine();
-        if (!engine)
-            GTEST_SKIP() << "no engine in this build";
+        ASSERT_TRUE(engine) << engineProblem();
         tagEditor = std::make_unique<tags::TagEditorModel>(dir.path());
         player = std::make_unique<player::Player>(dir.path(), *engine, prompts, options, *tagEditor);
         sequencer = std::make_unique<Sequencer>(*player, *songs);
@@ -131,15 +138,23 @@ TEST_F(Sequencing, TrackPlayFollowsTheListFlowAndWrapOptions)
     }
 }
 
-TEST_F(Sequencing, RandomPlayTakesAnEntryOfTheList)
+TEST_F(Sequencing, RandomPlayTakesTheEntryOfTheDraw)
 {
+    struct Row {
+        double draw;
+        int expected; // of three entries
+    } rows[] = {{0.0, 0}, {0.34, 1}, {0.5, 1}, {0.7, 2}, {0.99999999, 2} /* 1.0 in single precision */};
     mode(Options::RandomPlay);
-    playing(0);
-    trackEnds();
-    EXPECT_TRUE(state().PlayRequested);
-    EXPECT_GE(songs->selectedIndex(), 0);
-    EXPECT_EQ(state().CurrentTrackPath, songs->selectedPath());
-    EXPECT_TRUE(player->titleScroll().isRunning());
+    options.setOn(Options::EqualMusic, false);
+    for (const Row &r : rows) {
+        sequencer->draw = [&] { return r.draw; };
+        playing(r.expected == 1 ? 0 : 1);
+        trackEnds();
+        EXPECT_TRUE(state().PlayRequested) << r.draw;
+        EXPECT_EQ(songs->selectedIndex(), r.expected) << r.draw;
+        EXPECT_EQ(state().CurrentTrackPath, track(r.expected)) << r.draw;
+        EXPECT_TRUE(player->titleScroll().isRunning()) << r.draw;
+    }
 }
 
 TEST_F(Sequencing, NothingFollowsWithoutPlayRequested)
@@ -378,15 +393,17 @@ TEST_F(Sequencing, NothingIsDecidedBehindAnOpenBox)
         sequencer->draw = [&] { return (1.5 + drawn++ % 25) / 26.0; }; // entries 1 .. 25
         playing(0);
         prompts.boxes.clear();
+        int opensBehindTheBox = -1;
         prompts.whileOpen = [&] {
-            for (int i = 0; i < 5; ++i) {
-                QThread::msleep(60); // longer than a track: one playing would end
+            testsupport::EngineCalls<&common::Engine::open> opens(*engine);
+            for (int i = 0; i < 5; ++i)
                 player->monitor().tick();
-            }
+            opensBehindTheBox = opens.calls();
         };
         trackEnds();
         prompts.whileOpen = nullptr;
         EXPECT_EQ(prompts.boxes.size(), 1) << r.what;
+        EXPECT_EQ(opensBehindTheBox, 0) << r.what << ": the monitor opened nothing while the box was open";
         if (r.mode == Options::TrackPlay) {
             EXPECT_EQ(songs->selectedIndex(), 1) << r.what << ": nothing opened behind the box";
             EXPECT_EQ(state().CurrentTrackPath, "") << r.what << ": the failed open closed the track";
@@ -408,14 +425,16 @@ TEST_F(Sequencing, AFailedReopenHoldsTrackPlayWhileItsBoxIsOpen)
     playing(0);
     ASSERT_TRUE(QFile::remove(track(0)));
     prompts.boxes.clear();
+    int opensBehindTheBox = -1;
     prompts.whileOpen = [&] {
-        for (int i = 0; i < 5; ++i) {
-            QThread::msleep(20);
+        testsupport::EngineCalls<&common::Engine::open> opens(*engine);
+        for (int i = 0; i < 5; ++i)
             player->monitor().tick();
-        }
+        opensBehindTheBox = opens.calls();
     };
     player->mFileReOpen();
     prompts.whileOpen = nullptr;
+    EXPECT_EQ(opensBehindTheBox, 0) << "the monitor opened nothing while the box was open";
     EXPECT_EQ(prompts.titles(), QStringList{"オープンエラー"});
     EXPECT_EQ(songs->selectedIndex(), 0) << "nothing was opened behind the box";
     EXPECT_EQ(state().CurrentTrackPath, "");
@@ -433,6 +452,63 @@ TEST_F(Sequencing, WithoutRandomFileNoMissingFilesAreNotProbed)
     sequencer->random();
     EXPECT_EQ(state().CurrentTrackPath, "") << "the open failed and closed the track";
     ASSERT_EQ(prompts.titles(), QStringList{"オープンエラー"});
+}
+
+// Entries that are no sound file the engine can take: a named pipe, a device,
+// a folder, a socket and a file at a rate the engine refuses. Selecting one
+// and random play reaching it return at once; random play probes past them.
+TEST_F(Sequencing, EntriesThatAreNoPlayableFileAreSkippedOrRefusedAtOnce)
+{
+    QTemporaryDir shortDir(QStringLiteral("/tmp/lrd-XXXXXX")); // a socket's path is short
+    const QString fifo = file("pipe.mp3");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = file("x.mp3");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString socketPath = shortDir.filePath("s.mp3");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, QFile::encodeName(socketPath).constData(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    QStringList refused = {fifo, "/dev/zero", folder, socketPath};
+    if (!testsupport::fixturesDir().isEmpty())
+        refused << testsupport::fixturesDir() + "/found/rate-532288.wav";
+
+    prompts.answers.enqueue(common::Answer::Yes);
+    songs->clearAll();
+    for (const QString &path : refused)
+        songs->appendEntry(songlist::FolderScan::entryFor(path));
+    songs->appendEntry(songlist::FolderScan::entryFor(track(0)));
+    for (int i = 0; i < refused.size(); ++i) {
+        songs->SelectEntry(i);
+        EXPECT_EQ(songs->selectedPath(), refused[i]);
+        EXPECT_TRUE(songs->display().list1ToolTip.isEmpty()) << refused[i].toStdString();
+    }
+
+    // With RandomFileNo each counts as an unknown file, and the one playable
+    // entry plays.
+    mode(Options::RandomPlay);
+    options.setOn(Options::RandomFileNo, true);
+    int drawn = 0;
+    const int n = songs->count();
+    sequencer->draw = [&] { return (drawn++ + 0.5) / n; }; // every entry once, in order
+    prompts.boxes.clear();
+    sequencer->random();
+    EXPECT_EQ(drawn, n);
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.titles().join(", ").toStdString();
+    EXPECT_EQ(state().CurrentTrackPath, track(0));
+    EXPECT_TRUE(state().PlayRequested);
+
+    // Without it the open itself refuses each one with the ordinary box.
+    options.setOn(Options::RandomFileNo, false);
+    for (int i = 0; i < refused.size(); ++i) {
+        drawn = i;
+        prompts.boxes.clear();
+        sequencer->random();
+        EXPECT_EQ(prompts.titles(), QStringList{"オープンエラー"}) << refused[i].toStdString();
+        EXPECT_EQ(state().CurrentTrackPath, "") << refused[i].toStdString();
+    }
+    close(sock);
 }
 
 TEST_F(Sequencing, PlayModeMenusAndIndicatorCycle)
