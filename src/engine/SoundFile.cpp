@@ -37,8 +37,17 @@ std::string notASoundFile(const std::string &path, mode_t mode)
 
 std::optional<SoundFile> SoundFile::open(const std::string &path, std::string *error)
 {
-    // O_NONBLOCK: opening a FIFO without a writer (or a device that waits)
-    // returns at once instead of waiting; fstat then tells what it is.
+    // What the name is, before it is opened: a device, a FIFO or a folder is
+    // refused unopened (opening a device can have effects of its own, and a
+    // FIFO's writer would see a reader come and go).
+    struct stat named;
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        *error = notASoundFile(path, named.st_mode);
+        return std::nullopt;
+    }
+    // O_NONBLOCK: should the name have changed since, opening a FIFO without
+    // a writer (or a device that waits) returns at once instead of waiting;
+    // fstat then tells what it is.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int openErrno = errno;
