@@ -285,6 +285,22 @@ MessageBox DataFile::cutWarning(const QString &fileName, qsizetype limit)
                       MessageBox::Buttons::Ok};
 }
 
+void DataFile::reportSave(bool saved, bool &told, Prompts &prompts, const QString &fileName)
+{
+    if (saved || told) {
+        told = told && !saved;
+        return;
+    }
+    told = true;
+    prompts.message(
+        MessageBox{QStringLiteral("データファイル保存エラー"),
+                   {QStringLiteral("[%1]を保存できませんでした。").arg(fileName),
+                    QStringLiteral("ディスクの空き容量が足りないか、書き込みできない可能性があります。"),
+                    QStringLiteral("前に保存した内容はそのまま残っています。")},
+                   MessageBox::Icon::Warning,
+                   MessageBox::Buttons::Ok});
+}
+
 bool DataFile::holdsLineBreak(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -304,10 +320,15 @@ bool DataFile::writeBytes(const QString &path, const QByteArray &bytes)
     // QSaveFile writes an unnamed file in the folder, syncs it, names it
     // "<name>.XXXXXX" and renames that over the old file; the folder itself
     // is synced here, so the new name survives a power cut too.
+    //
+    // Unbuffered: a buffered QSaveFile takes a small file into its buffer, and
+    // when the flush at commit fails (a full disk) commit still reports
+    // success and puts an empty file in the old one's place (Qt 6.4). Written
+    // straight through, the failing write itself reports it.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    if (f.write(bytes) != bytes.size()) {
+    if (f.write(bytes) != bytes.size() || f.error() != QFileDevice::NoError) {
         f.cancelWriting();
         return false;
     }

@@ -13,6 +13,7 @@ namespace common
 {
 
 struct MessageBox;
+class Prompts;
 
 class DataFile
 {
@@ -100,6 +101,12 @@ class DataFile
     // ("[Title.txt]に読み込める項目は32767件までです。"); the list files have
     // their own, counted in songs.
     static MessageBox cutWarning(const QString &fileName, qsizetype limit = MaxEntries);
+
+    // A save the program makes by itself (the counts at every open, the recent
+    // songs) tells the user the first time it fails (a full disk, a read-only
+    // folder), not at every save: `told` stays set until one succeeds again.
+    // "[CntFile.dat]を保存できませんでした。"
+    static void reportSave(bool saved, bool &told, Prompts &prompts, const QString &fileName);
 
     // A line-based file cannot hold a value with a line break (CR or LF): such
     // a name is refused where it would be stored.

@@ -43,6 +43,9 @@ class PlayCounts
     // longest ago. A path that canCount refuses changes nothing; the result is
     // 1, this play.
     int CountPlay(const QString &path);
+    // Whether the last CountPlay's rewrite of CntFile.dat went through (the
+    // count stays in memory either way).
+    bool lastSaveWorked() const { return lastSaved; }
     // CntFile.dat holds an entry a line: a path with a line break cannot be counted.
     static bool canCount(const QString &path);
 
@@ -66,6 +69,7 @@ class PlayCounts
     QString dir;
     QStringList entries;
     bool loadCut = false;
+    bool lastSaved = true;
 };
 
 } // namespace player

@@ -105,6 +105,7 @@ void Player::showPlayCount()
                                common::MessageBox::Buttons::Ok});
     }
     shown.setLabel(15, PlayCounts::countText(plays.CountPlay(path)));
+    common::DataFile::reportSave(plays.lastSaveWorked(), countsSaveTold, ask, QStringLiteral("CntFile.dat"));
 }
 
 void Player::mEditPlayCountAllCrear()
@@ -263,11 +264,11 @@ void Player::mTagEdit()
 void Player::mFileClose()
 {
     if (hasTrack() && opts.isOn(Options::FileClseMsg)) {
-        const common::Answer answer = ask.message(common::MessageBox{
-            AppTitle,
-            {QStringLiteral("サウンドファイルを閉じます,宜しいですか？")},
-            common::MessageBox::Icon::Question,
-            common::MessageBox::Buttons::YesNo});
+        const common::Answer answer =
+            ask.message(common::MessageBox{AppTitle,
+                                           {QStringLiteral("サウンドファイルを閉じます,宜しいですか？")},
+                                           common::MessageBox::Icon::Question,
+                                           common::MessageBox::Buttons::YesNo});
         if (answer != common::Answer::Yes)
             return;
     }

@@ -140,7 +140,8 @@ class Player : public QObject
     PlayerState st;
     MainDisplay shown;
     PlayCounts plays;
-    QString uncountedPath; // the last path told it cannot be counted
+    QString uncountedPath;       // the last path told it cannot be counted
+    bool countsSaveTold = false; // CntFile.dat could not be written, and the user was told
     std::unique_ptr<TitleScroll> scroll;
     std::unique_ptr<Transport> commands;
     std::unique_ptr<Monitor> poll;

@@ -270,7 +270,7 @@ void SongList::RecordRecentSong(const QString &name, const QString &path)
     scratch << name << path;
     if (scratch.size() > 2 * RecentPairs)
         scratch.erase(scratch.begin(), scratch.begin() + 2);
-    DataFile::writeQuotedLines(file, scratch);
+    DataFile::reportSave(DataFile::writeQuotedLines(file, scratch), recentSaveTold, prompts, RecentListFile);
 }
 
 QList<SongEntry> SongList::keepStorable(const QList<SongEntry> &entries)

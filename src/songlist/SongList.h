@@ -160,6 +160,7 @@ class SongList : public QObject
     QList<SongEntry> readView(const QString &file);
 
     QString dir;
+    bool recentSaveTold = false; // His30List.dat could not be written, and the user was told
     common::Prompts &prompts;
     common::Shell &shell;
     const common::Engine *engine;

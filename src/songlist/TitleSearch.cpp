@@ -110,14 +110,19 @@ bool TitleSearch::save()
     // Each item is written quoted, so the field reader gives back exactly what
     // was typed (commas, leading spaces, digits).
     const QString file = historyFile(songs);
-    if (DataFile::writeQuotedLines(file, items))
+    if (DataFile::writeQuotedLines(file, items)) {
+        saveTold = false;
         return true;
+    }
     if (ListFile::isReadOnly(file)) {
         songs.prompts.message(MessageBox{QStringLiteral("Lirandel"),
                                          {QStringLiteral("リストファイルを書き込めません。"),
                                           QStringLiteral("読み取り専用になっている可能性があります。")},
                                          MessageBox::Icon::None,
                                          MessageBox::Buttons::Ok});
+    } else {
+        // A full disk: every search would fail the same way; told once.
+        DataFile::reportSave(false, saveTold, songs.prompts, QStringLiteral("Title.txt"));
     }
     return false;
 }

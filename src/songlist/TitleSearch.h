@@ -46,6 +46,7 @@ class TitleSearch : public QObject
 
     SongList &songs;
     QStringList items;
+    bool saveTold = false; // Title.txt could not be written (a full disk), and the user was told
 };
 
 } // namespace songlist

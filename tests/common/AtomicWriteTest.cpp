@@ -103,3 +103,19 @@ TEST(AtomicWrite, OnlyWhatARewriteCutShortLeftIsRemoved)
         EXPECT_EQ(QFile::exists(dir.filePath(QString::fromUtf8(f.name))), !f.stale) << f.name;
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Album.txt.Ab3dE9"))).isDir());
 }
+
+TEST(AtomicWrite, ASmallWriteThatFindsNoRoomKeepsTheOldFileAndSaysSo)
+{
+    // Small enough to sit in a buffer until the rename: the failure must still
+    // come out, not an empty file in the old one's place.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CntFile.dat"));
+    ASSERT_TRUE(DataFile::writeQuotedLines(path, {QStringLiteral("/m/a.mp3#%$,4")}));
+    const QByteArray before = readAll(path);
+    {
+        FullDisk full(8);
+        ASSERT_TRUE(full.active);
+        EXPECT_FALSE(DataFile::writeQuotedLines(path, {QStringLiteral("/m/a.mp3#%$,5")}));
+    }
+    EXPECT_EQ(readAll(path), before);
+}

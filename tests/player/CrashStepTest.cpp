@@ -9,107 +9,20 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <cstring>
 #include <dlfcn.h>
-#include <functional>
 #include <gtest/gtest.h>
-#include <map>
 
 #include "ProgramFixture.h"
-#include "common/DataFile.h"
-#include "common/Engine.h"
-#include "equalizer/GraphicEqualizer.h"
-#include "player/PlayCounts.h"
-#include "songlist/TitleSearch.h"
-#include "tags/TagHistory.h"
+#include "SaveKinds.h"
 
 using namespace playertest;
+using playertest::saves;
 
 namespace
 {
 
 const char KindVariable[] = "LIRANDEL_CRASH_KIND";
 const char FolderVariable[] = "LIRANDEL_CRASH_DIR";
-
-// One kind of save: the file it rewrites and the command that does it.
-struct Save {
-    const char *kind;
-    const char *file;
-    std::function<void(Program &)> run;
-};
-
-const Save saves[] = {
-    {"list view", "AllList.dat",
-     [](Program &p) {
-         p.songs.appendEntry({QStringLiteral("新しい曲, \"3\""), QStringLiteral("/m/新しい曲.mp3")});
-         p.songs.SaveCurrentView();
-     }},
-    {"recent songs", "His30List.dat",
-     [](Program &p) { p.songs.RecordRecentSong(QStringLiteral("c"), QStringLiteral("/m/c.mp3")); }},
-    {"counts", "CntFile.dat", [](Program &p) { p.player.counts().CountPlay(QStringLiteral("/m/a.mp3")); }},
-    {"title history", "Title.txt",
-     [](Program &p) {
-         p.songs.titleSearch().search(QStringLiteral("青い"), songlist::TitleSearch::Match::Prefix);
-     }},
-    {"artist history", "Artist.txt",
-     [](Program &p) {
-         p.tagEditor.artistList().add(QStringLiteral("新しい歌手"));
-         p.tagEditor.artistList().save();
-     }},
-    {"presets", "GEqualizer.dat",
-     [](Program &p) {
-         p.logic.equalizer.setSliderPosition(3, -40);
-         p.logic.equalizer.setPresetName(QStringLiteral("Rock, loud"));
-         p.logic.equalizer.addPreset();
-     }},
-    {"settings", "Setting.ini", [](Program &p) { p.settings.SaveSettings(); }},
-    {"tags through the engine", "song.wav",
-     [](Program &p) {
-         TagInfo tag{};
-         std::strcpy(tag.Title, "新しい題名");
-         std::strcpy(tag.Artist, "Artist");
-         tag.GenreNumber = 17;
-         p.engine.setTagInfoEX(QFile::encodeName(p.dir + QStringLiteral("/song.wav")).constData(), &tag, 1,
-                               1);
-     }},
-};
-
-const Save *saveOf(const QString &kind)
-{
-    for (const Save &s : saves)
-        if (kind == QLatin1String(s.kind))
-            return &s;
-    return nullptr;
-}
-
-// The folder's regular files by name, with their bytes.
-std::map<QString, QByteArray> contents(const QString &dir)
-{
-    std::map<QString, QByteArray> out;
-    for (const QFileInfo &f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        QFile file(f.filePath());
-        file.open(QIODevice::ReadOnly);
-        out[f.fileName()] = file.readAll();
-    }
-    return out;
-}
-
-// The data files as a user has them before the save.
-void writeOldFiles(const ProgramFolder &folder)
-{
-    folder.write(QStringLiteral("AllList.dat"), "\"a\"\r\n\"/m/a.mp3\"\r\n\"b, c\"\r\n\"/m/b, c.mp3\"\r\n");
-    folder.write(QStringLiteral("His30List.dat"), "\"a\"\r\n\"/m/a.mp3\"\r\n");
-    folder.write(QStringLiteral("CntFile.dat"), "\"/m/a.mp3*4\"\r\n\"/m/b.mp3*1\"\r\n");
-    folder.write(QStringLiteral("Title.txt"), "\"blue\"\r\n");
-    folder.write(QStringLiteral("Artist.txt"), "\"歌手\"\r\n");
-    folder.write(QStringLiteral("Album.txt"), QByteArray());
-    folder.write(QStringLiteral("GenreList.dat"), QByteArray());
-    folder.write(QStringLiteral("GEqualizer.dat"), "\"Old\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n"
-                                                   "\"6\"\r\n\"7\"\r\n\"8\"\r\n\"9\"\r\n\"10\"\r\n");
-    folder.write(QStringLiteral("Setting.ini"),
-                 "[LRD Setting]\r\nMainLeft=120\r\n[LRD Option]\r\nCashMode=0\r\n");
-    ASSERT_TRUE(writeToneWav(folder.file(QStringLiteral("song.wav")), 0.2));
-}
 
 struct ChildRun {
     bool killed = false;
@@ -177,7 +90,7 @@ TEST(CrashStep, EverySaveStoppedAtAnyStepLeavesTheOldOrTheNewFileWhole)
         const QString target = QString::fromLatin1(save.file);
         // The save run to its end gives the new file and the number of steps.
         ProgramFolder whole;
-        writeOldFiles(whole);
+        writeOldFiles(whole.path());
         const std::map<QString, QByteArray> before = contents(whole.path());
         const ChildRun full = runChild(whole.path(), save.kind);
         ASSERT_FALSE(full.killed) << save.kind;
@@ -198,7 +111,7 @@ TEST(CrashStep, EverySaveStoppedAtAnyStepLeavesTheOldOrTheNewFileWhole)
         for (const auto &[variable, at] : cuts) {
             SCOPED_TRACE(std::string(save.kind) + ", " + variable + "=" + std::to_string(at));
             ProgramFolder folder;
-            writeOldFiles(folder);
+            writeOldFiles(folder.path());
             const ChildRun cut = runChild(folder.path(), save.kind, variable, at);
             EXPECT_TRUE(cut.killed) << "the child was not stopped";
             // The next start, then what a reader finds.
