@@ -10,6 +10,7 @@
 #include "common/Prompts.h"
 #include "common/SaveAsDialog.h"
 #include "common/Shell.h"
+#include "convert/Conversions.h"
 #include "desktop/DesktopCommands.h"
 #include "equalizer/GraphicEqualizer.h"
 #include "player/Histories.h"
@@ -51,6 +52,7 @@ struct ProgramLogic {
         startup.applyEqualizer = [this](int slider, int position) {
             equalizer.setSliderPosition(slider, position);
         };
+        startup.mayExit = [this] { return conversions.confirmExit(); };
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
@@ -89,6 +91,12 @@ struct ProgramLogic {
     tags::TagEditorCommands tagCommands{tagEditor, engine, player.prompts(),
                                         [this] { return player.state().CurrentTrackPath; }};
     desktop::DesktopCommands desktop;
+    // The File menu's conversions of the current track.
+    convert::Conversions conversions{{engine, player.prompts(), saveAs,
+                                      [this] { return player.state().CurrentTrackPath; },
+                                      [this] { return player.display().label(12); },
+                                      [this] { return player.state().EngineState; },
+                                      [this] { player.transport().stop(); }}};
 };
 
 } // namespace player

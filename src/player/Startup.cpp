@@ -227,7 +227,7 @@ Startup::Result Startup::run()
 
 void Startup::exitProgram()
 {
-    if (done)
+    if (done || (mayExit && !mayExit()))
         return;
     done = true;
     // Check10: the sub-windows stay hidden at the next start.

@@ -8,6 +8,7 @@
 
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
+#include "ui/ConvertWindow.h"
 #include "ui/DesktopBinding.h"
 #include "ui/EqualizerBinding.h"
 #include "ui/EqualizerFace.h"
@@ -57,6 +58,8 @@ struct ProgramWindows {
     ui::GenreFrame genreFrame;
     ui::QtTray tray;
     ui::DesktopBinding desktop;
+    // The conversions' progress window, over the main window.
+    ui::ConvertWindow convertProgress;
 };
 
 } // namespace ui
