@@ -12,6 +12,7 @@
 #include "common/Shell.h"
 #include "convert/Conversions.h"
 #include "desktop/DesktopCommands.h"
+#include "effects/EffectPanel.h"
 #include "equalizer/GraphicEqualizer.h"
 #include "player/Histories.h"
 #include "player/Player.h"
@@ -43,7 +44,8 @@ struct ProgramLogic {
           saveAs(dir, prompts),
           genres(songs, prompts),
           exports(songs, options, saveAs, prompts),
-          histories(songs.titleSearch(), tagEditor, settings, prompts), desktop(dir, prompts, shell)
+          histories(songs.titleSearch(), tagEditor, settings, prompts), desktop(dir, prompts, shell),
+          effects(engine, settings)
     {
         // The equalizer window's load runs while the settings load, as placing
         // the window loads it; start-up then restores its sliders.
@@ -52,7 +54,9 @@ struct ProgramLogic {
         startup.applyEqualizer = [this](int slider, int position) {
             equalizer.setSliderPosition(slider, position);
         };
+        wireEffects();
         startup.mayExit = [this] { return conversions.confirmExit(); };
+        conversions.selectWaveform = [this] { effects.mViewEffect(1); };
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
@@ -91,12 +95,26 @@ struct ProgramLogic {
     tags::TagEditorCommands tagCommands{tagEditor, engine, player.prompts(),
                                         [this] { return player.state().CurrentTrackPath; }};
     desktop::DesktopCommands desktop;
+    effects::EffectPanel effects;
     // The File menu's conversions of the current track.
     convert::Conversions conversions{{engine, player.prompts(), saveAs,
                                       [this] { return player.state().CurrentTrackPath; },
                                       [this] { return player.display().label(12); },
                                       [this] { return player.state().EngineState; },
                                       [this] { player.transport().stop(); }}};
+
+  private:
+    // Start-up restores the effect speed, the effect and the colour scheme's
+    // check mark through the panel's own commands, then starts Timer2; the
+    // exit routine stops it.
+    void wireEffects()
+    {
+        startup.applyEffectSpeed = [this](int esn) { effects.mViewEffectSpeed(esn); };
+        startup.selectEffect = [this](int n) { effects.mViewEffect(n); };
+        startup.selectColourScheme = [this](int scheme) { effects.checkColourScheme(scheme); };
+        startup.startEffectTimer = [this] { effects.start(); };
+        QObject::connect(&startup, &Startup::quitRequested, &effects, [this] { effects.stop(); });
+    }
 };
 
 } // namespace player

@@ -10,6 +10,7 @@
 #include "settings/WindowPlaces.h"
 #include "ui/ConvertWindow.h"
 #include "ui/DesktopBinding.h"
+#include "ui/EffectBinding.h"
 #include "ui/EqualizerBinding.h"
 #include "ui/EqualizerFace.h"
 #include "ui/GenreFrame.h"
@@ -58,6 +59,7 @@ struct ProgramWindows {
     ui::GenreFrame genreFrame;
     ui::QtTray tray;
     ui::DesktopBinding desktop;
+    ui::EffectBinding effects;
     // The conversions' progress window, over the main window.
     ui::ConvertWindow convertProgress;
 };

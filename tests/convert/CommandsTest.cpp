@@ -189,14 +189,33 @@ TEST_F(ConvertTest, DecodeWritesAWavOfTheOpenMp3)
     EXPECT_EQ(p->label(5), QStringLiteral("0003"));
 }
 
-TEST_F(ConvertTest, CancelledDialogConvertsNothing)
+TEST_F(ConvertTest, CancelledDialogConvertsNothingAndAChosenPathShowsTheWaveformFirst)
 {
-    open(wav(QStringLiteral("tone.wav")));
-    const QStringList before = names();
-    QSignalSpy started(c, &Conversions::jobStarted);
-    c->mFileEncode(); // no answer queued: the dialog is cancelled
-    EXPECT_EQ(p->prompts.dialogs.size(), 1);
-    EXPECT_EQ(started.count(), 0);
-    EXPECT_EQ(c->job().outcome, Outcome::None);
-    EXPECT_EQ(names(), before);
+    effects::EffectPanel &effects = p->logic.effects;
+    for (const Command run : {&Conversions::mFileEncode, &Conversions::mFileDecode}) {
+        const bool encode = run == &Conversions::mFileEncode;
+        SCOPED_TRACE(encode ? "encode" : "decode");
+        open(encode ? wav(QStringLiteral("tone.wav")) : mp3(QStringLiteral("song.mp3")));
+        effects.mViewEffect(3);
+        const QStringList before = names();
+        QSignalSpy started(c, &Conversions::jobStarted);
+        (c->*run)(); // no answer queued: the dialog is cancelled
+        EXPECT_EQ(started.count(), 0);
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(effects.values().EqualizerType, 3) << "a cancel leaves the effect";
+        EXPECT_TRUE(effects.effectChecked(3));
+
+        // The effect is the waveform by the time the engine is called.
+        int effectAtStart = 0;
+        const auto seen = QObject::connect(c, &Conversions::jobStarted,
+                                           [&] { effectAtStart = effects.values().EqualizerType; });
+        p->prompts.files.enqueue(file(QStringLiteral("chosen")));
+        (c->*run)();
+        QObject::disconnect(seen);
+        EXPECT_EQ(effectAtStart, 1);
+        EXPECT_TRUE(effects.effectChecked(1));
+        EXPECT_FALSE(effects.effectChecked(3));
+        EXPECT_EQ(effects.background(), QColor(Qt::white));
+        EXPECT_EQ(finish(), Outcome::Done);
+    }
 }
