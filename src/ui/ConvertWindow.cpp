@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include "convert/Conversions.h"
 #include "ui/Twips.h"
@@ -87,6 +88,17 @@ void ConvertWindow::started()
 {
     closeTimer.stop();
     showJob();
+    if (!isVisible() && parentWidget()) {
+        // Over the middle of the main window, where the command was given.
+        QRect r = rect();
+        r.moveCenter(parentWidget()->frameGeometry().center());
+        if (const QScreen *screen = parentWidget()->screen()) {
+            const QRect room = screen->availableGeometry();
+            r.moveLeft(qBound(room.left(), r.left(), qMax(room.left(), room.right() - r.width())));
+            r.moveTop(qBound(room.top(), r.top(), qMax(room.top(), room.bottom() - r.height())));
+        }
+        move(r.topLeft());
+    }
     show();
     raise();
 }
