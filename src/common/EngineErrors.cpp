@@ -32,6 +32,7 @@ QString EngineErrors::reason(const QString &engineError, const QString &otherwis
         {"conversion was stopped", "変換は中止されました。"},
         {"No space left", "ディスクの空き容量が足りません。"},
         {"Cannot write in the folder", "保存先のフォルダに書き込めません。"},
+        {"cannot be opened (Permission denied", "ファイルを開く権限がありません。"},
         {"Permission denied", "ファイルへの書き込みが許可されていません。"},
         {"Cannot write", "ファイルを書き込めませんでした。"},
         {"Cannot create", "ファイルを書き込めませんでした。"},

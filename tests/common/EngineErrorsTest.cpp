@@ -27,6 +27,7 @@ TEST(EngineErrors, SentencesMapToTheirJapaneseReason)
         {"Cannot write the file /m/a.wav: No space left on device.", "ディスクの空き容量が足りません。"},
         {"Cannot write in the folder /m: Permission denied.", "保存先のフォルダに書き込めません。"},
         {"The file is read-only: Permission denied.", "ファイルが読み取り専用になっています。"},
+        {"The file cannot be opened (Permission denied): /m/a.wav", "ファイルを開く権限がありません。"},
         {"The file /m/a.wav is not a WAV file that can be encoded.",
          "エンコードできるWAVファイルではありません。"},
         {"The file /m/a.wav is not an MP3 file.", "MP3ファイルではありません。"},

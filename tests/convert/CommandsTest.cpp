@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 
 #include "ConvertFixture.h"
+#include "EngineCalls.h"
 #include "common/SaveAsDialog.h"
 #include "player/Transport.h"
 
@@ -31,6 +32,10 @@ const Named Commands[] = {
 
 TEST_F(ConvertTest, WithNoFileOpenNothingHappens)
 {
+    testsupport::EngineCalls<&common::Engine::encodeOpen> encodes(p->engine);
+    testsupport::EngineCalls<&common::Engine::decodeWave> decodes(p->engine);
+    testsupport::EngineCalls<&common::Engine::changeRmp> toRmp(p->engine);
+    testsupport::EngineCalls<&common::Engine::changeMp3> toMp3(p->engine);
     QSignalSpy started(c, &Conversions::jobStarted);
     for (const Named &n : Commands) {
         SCOPED_TRACE(n.name);
@@ -39,6 +44,7 @@ TEST_F(ConvertTest, WithNoFileOpenNothingHappens)
     EXPECT_TRUE(p->prompts.boxes.isEmpty());
     EXPECT_TRUE(p->prompts.dialogs.isEmpty());
     EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(encodes.calls() + decodes.calls() + toRmp.calls() + toMp3.calls(), 0);
 }
 
 TEST_F(ConvertTest, TypeChecksIgnoreLetterCaseAndTheChangesCheckNone)

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include "AsUser.h"
 #include "ConvertFixture.h"
 #include "player/Transport.h"
 #include "settings/Options.h"
@@ -226,4 +227,34 @@ TEST_F(ConvertTest, EngineRefusalsAreReportedInJapanese)
         EXPECT_FALSE(c->job().engineSentence.isEmpty());
         EXPECT_EQ(names(), before);
     }
+}
+
+TEST_F(ConvertTest, RefusedFilesAndFoldersAreReportedAndLeaveNothing)
+{
+    if (testsupport::rerunAsUser())
+        return;
+    const QString song = mp3(QStringLiteral("song.mp3"));
+    const QString locked = file(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir(music).mkdir(QStringLiteral("locked")));
+
+    // A folder that cannot be written: the decode is refused at its start.
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    open(song);
+    p->prompts.files.enqueue(QDir(locked).filePath(QStringLiteral("back")));
+    c->mFileDecode();
+    EXPECT_EQ(c->job().outcome, Outcome::Refused);
+    EXPECT_EQ(c->job().status, QStringLiteral("変換できませんでした：保存先のフォルダに書き込めません。"));
+    EXPECT_TRUE(QDir(locked).isEmpty());
+
+    // A source that can no longer be read: the encode is refused.
+    const QString tone = wav(QStringLiteral("tone.wav"));
+    open(tone);
+    QFile::setPermissions(tone, QFileDevice::WriteOwner);
+    p->prompts.files.enqueue(file(QStringLiteral("out")));
+    c->mFileEncode();
+    EXPECT_EQ(c->job().outcome, Outcome::Refused);
+    EXPECT_EQ(c->job().status, QStringLiteral("変換できませんでした：ファイルを開く権限がありません。"))
+        << c->job().engineSentence.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("out.mp3"))));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
