@@ -7,8 +7,10 @@
 
 #include "AsUser.h"
 #include "ConvertFixture.h"
+#include "player/Sequencer.h"
 #include "player/Transport.h"
 #include "settings/Options.h"
+#include "songlist/SongList.h"
 
 using namespace converttest;
 using common::Answer;
@@ -56,6 +58,14 @@ TEST_F(LongEncode, StoppedEncodeLeavesNoFileAndSaysSo)
         {"中止", [this] { c->stopEncode(); }},
         {"停止", [this] { p->player.transport().stop(); }},
         {"mFileClose", [this] { p->player.mFileClose(); }},
+        {"next at the end of the list",
+         [this] {
+             p->options.setOn(settings::Options::ListReturnMode01, false);
+             if (p->songs.count() == 0)
+                 p->songs.appendEntry({QStringLiteral("long source"), source});
+             p->songs.SelectEntry(p->songs.count() - 1);
+             p->sequencer.next();
+         }},
     };
     for (const auto &w : Ways) {
         SCOPED_TRACE(w.how);
