@@ -97,11 +97,10 @@ struct ProgramLogic {
     desktop::DesktopCommands desktop;
     effects::EffectPanel effects;
     // The File menu's conversions of the current track.
-    convert::Conversions conversions{{engine, player.prompts(), saveAs,
-                                      [this] { return player.state().CurrentTrackPath; },
-                                      [this] { return player.display().label(12); },
-                                      [this] { return player.state().EngineState; },
-                                      [this] { player.transport().stop(); }}};
+    convert::Conversions conversions{
+        {engine, player.prompts(), saveAs, [this] { return player.state().CurrentTrackPath; },
+         [this] { return player.display().label(12); }, [this] { return player.state().EngineState; },
+         [this] { player.transport().stop(); }}};
 
   private:
     // Start-up restores the effect speed, the effect and the colour scheme's
