@@ -18,7 +18,7 @@ using convert::Conversions;
 namespace
 {
 
-constexpr int Width = 6600, Height = 2160;
+constexpr int Width = 6600, Height = 2460;
 
 QLabel *line(QWidget *parent, const char *name, int top)
 {
@@ -53,13 +53,17 @@ ConvertWindow::ConvertWindow(Conversions &c, QWidget *owner)
     bar->setObjectName(QStringLiteral("ConvertBar"));
     bar->setRange(0, 100);
     bar->setGeometry(Twips::rect(180, 870, Width - 360, 300));
+    // Two lines: a reason may be longer than the window is wide.
     status = line(this, "ConvertStatus", 1260);
+    status->setWordWrap(true);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status->resize(status->width(), Twips::px(600));
     stop = new QPushButton(QStringLiteral("中止"), this);
     stop->setObjectName(QStringLiteral("ConvertStop"));
-    stop->setGeometry(Twips::rect(Width - 2580, 1650, 1125, 375));
+    stop->setGeometry(Twips::rect(Width - 2580, 1950, 1125, 375));
     close = new QPushButton(QStringLiteral("閉じる"), this);
     close->setObjectName(QStringLiteral("ConvertClose"));
-    close->setGeometry(Twips::rect(Width - 1305, 1650, 1125, 375));
+    close->setGeometry(Twips::rect(Width - 1305, 1950, 1125, 375));
 
     closeTimer.setSingleShot(true);
     closeTimer.setInterval(CloseAfterDoneMs);

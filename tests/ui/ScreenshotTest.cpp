@@ -201,7 +201,7 @@ TEST_F(Screenshot, CtrlEEncodesThePlayingToneInAProgressWindow)
 {
     if (!haveXdotool)
         GTEST_SKIP() << "xdotool is not installed";
-    EXPECT_TRUE(log.contains(QStringLiteral("conversion progress window 440x144"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("conversion progress window 440x164"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Ctrl+E encoded the playing tone"))) << log.toStdString();
     EXPECT_EQ(shot("convert.png").size(), QSize(1024, 768));
 }
