@@ -11,6 +11,7 @@
 #include "common/Shell.h"
 #include "songlist/FolderScan.h"
 #include "songlist/ListFile.h"
+#include "songlist/M3uList.h"
 
 namespace songlist
 {
@@ -288,6 +289,17 @@ bool SongList::appendEntry(const SongEntry &entry)
     return true;
 }
 
+int SongList::appendEntries(const QList<SongEntry> &entries)
+{
+    const int taken = entries.isEmpty() ? 0 : appendLimited(entries);
+    if (taken > 0) {
+        emit entriesReset();
+        emit selectionChanged(selected);
+        updateCounter();
+    }
+    return taken;
+}
+
 void SongList::addSongs()
 {
     if (!shown.command1Enabled)
@@ -454,14 +466,21 @@ void SongList::dropFiles(const QStringList &localPathsOrUrls)
 void SongList::dropPaths(const QStringList &scratch)
 {
     // List3 holds the dropped paths in drop order; only sound files by their
-    // extension are taken, and never a folder, whatever its name.
+    // extension are taken, and never a folder, whatever its name. A dropped
+    // m3u play list stands for its entries, which pass the same rule.
     QList<SongEntry> kept;
+    auto take = [&kept](const QString &path) {
+        if (FolderScan::dropExtensions().contains(Format::extension(path), Qt::CaseSensitive) &&
+            !QFileInfo(path).isDir())
+            kept.append(FolderScan::entryFor(path));
+    };
     for (const QString &path : scratch) {
-        if (!FolderScan::dropExtensions().contains(Format::extension(path), Qt::CaseSensitive))
+        if (M3uList::isPlayList(path) && kept.size() < MaxEntries) {
+            for (const QString &entry : M3uList::read(path, MaxEntries))
+                take(entry);
             continue;
-        if (QFileInfo(path).isDir())
-            continue;
-        kept.append(FolderScan::entryFor(path));
+        }
+        take(path);
     }
     if (appendLimited(kept) > 0) {
         emit entriesReset();

@@ -107,6 +107,11 @@ class SongList : public QObject
     // Appends one entry at the end (the main window's automatic list addition).
     // False when the list is full.
     bool appendEntry(const SongEntry &entry);
+    // Appends the entries at the end in one step (files given from outside);
+    // as many as fit, with the "full" warning for the rest. The count taken.
+    int appendEntries(const QList<SongEntry> &entries);
+    // The "リスト登録警告" box: the list holds 32767 entries, no more.
+    void warnFull();
 
     // The title search and its history (Combo2, Title.txt).
     TitleSearch &titleSearch() { return search; }
@@ -141,7 +146,6 @@ class SongList : public QObject
     bool insertEntry(int index, const SongEntry &entry);
     int appendLimited(const QList<SongEntry> &more);
     void dropPaths(const QStringList &localPaths);
-    void warnFull();
     QList<SongEntry> readView(const QString &file);
 
     QString dir;

@@ -1,0 +1,91 @@
+#include "M3uList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/Format.h"
+#include "common/TextCodec.h"
+
+namespace songlist
+{
+
+namespace
+{
+
+// A list of 32767 entries of the longest paths the system takes fits well
+// inside; anything longer is not a play list anyone wrote.
+constexpr qint64 MaxListBytes = 32767LL * 4100;
+
+QByteArray readRegular(const QString &path)
+{
+    // Non-blocking, then fstat: a pipe or a device named like a list is
+    // refused at once instead of hanging the window.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {
+    };
+    QByteArray bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        QFile f;
+        if (f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            bytes = f.read(std::min<qint64>(st.st_size, MaxListBytes));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+bool M3uList::isPlayList(const QString &path)
+{
+    const QString ext = common::Format::extension(path);
+    return ext.compare(QLatin1String("m3u"), Qt::CaseInsensitive) == 0 ||
+           ext.compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList M3uList::read(const QString &path, int maxEntries)
+{
+    QStringList kept;
+    for (const QString &entry : parse(readRegular(path), common::Format::parentFolder(path), maxEntries))
+        if (QFileInfo(entry).isFile())
+            kept.append(entry);
+    return kept;
+}
+
+QStringList M3uList::parse(const QByteArray &bytes, const QString &folder, int maxEntries)
+{
+    QString text = common::TextCodec::decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QStringList out;
+    const QDir base(folder);
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (out.size() >= maxEntries)
+            break;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // Blanks around a line are the writer's, as in every m3u reader; a
+        // name that really ends in a blank is written as a file: URL.
+        const QString entry = line.trimmed().toString();
+        if (entry.isEmpty() || entry.startsWith(QLatin1Char('#')))
+            continue;
+        if (entry.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+            const QUrl url(entry);
+            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                out.append(QDir::cleanPath(url.toLocalFile()));
+            continue;
+        }
+        if (entry.contains(QLatin1String("://")))
+            continue; // a stream or web address: nothing this player opens
+        out.append(QDir::cleanPath(base.absoluteFilePath(entry)));
+    }
+    return out;
+}
+
+} // namespace songlist
