@@ -358,9 +358,9 @@ void Mpris::setPosition(const QDBusObjectPath &trackId, qlonglong positionUs)
     // A left press on the seek bar at the place of that second.
     const double seconds = double(positionUs) / double(UsPerSecond);
     p.player.transport().seekBarPressed(true, seconds, scale);
-    player::PlayerState &st = p.player.state();
-    st.EngineState = p.player.engine().getState(&st.PlayPosition);
-    emit seeked(qlonglong(st.PlayPosition) * UsPerSecond);
+    // The engine reports what is heard, so the new place shows only after the
+    // output's latency; the controls are told the place the bar was pressed at.
+    emit seeked(qlonglong(std::nearbyint(seconds)) * UsPerSecond);
     afterCommand();
 }
 

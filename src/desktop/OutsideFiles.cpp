@@ -32,8 +32,15 @@ bool isSoundName(const QString &path)
     return sound.contains(common::Format::extension(path), Qt::CaseInsensitive);
 }
 
-// Named in a box: a few, then how many more.
-constexpr qsizetype NamedInBox = 10;
+// Paths named in a box: the first few, then how many more.
+QStringList named(const QStringList &paths)
+{
+    constexpr qsizetype Shown = 10;
+    QStringList lines = paths.mid(0, Shown);
+    if (paths.size() > Shown)
+        lines.append(QStringLiteral("ほか%1件").arg(paths.size() - Shown));
+    return lines;
+}
 
 } // namespace
 
@@ -93,9 +100,7 @@ void OutsideFiles::open(const QStringList &paths)
     if (!found.refused.isEmpty()) {
         QStringList lines{QStringLiteral("指定ファイルが開けませんでした。"),
                           QStringLiteral("拡張子が間違っているか、又は壊れています。")};
-        lines += found.refused.mid(0, NamedInBox);
-        if (found.refused.size() > NamedInBox)
-            lines.append(QStringLiteral("ほか%1件").arg(found.refused.size() - NamedInBox));
+        lines += named(found.refused);
         prompts.message(common::MessageBox{QStringLiteral("オープンエラー"), lines,
                                            common::MessageBox::Icon::Warning,
                                            common::MessageBox::Buttons::Ok});
@@ -115,8 +120,27 @@ void OutsideFiles::open(const QStringList &paths)
     emit opened();
 }
 
-void OutsideFiles::addToAllSongs(const QList<SongEntry> &more)
+void OutsideFiles::addToAllSongs(const QList<SongEntry> &given)
 {
+    // A list file holds a name or a path a line: one with a line break plays,
+    // but cannot be kept in the list.
+    QList<SongEntry> more;
+    QStringList refused;
+    for (const SongEntry &e : given) {
+        if (e.path.contains(QLatin1Char('\n')) || e.path.contains(QLatin1Char('\r')))
+            refused.append(
+                QString(e.path).replace(QLatin1Char('\n'), QChar(0x21B5)).remove(QLatin1Char('\r')));
+        else
+            more.append(e);
+    }
+    if (!refused.isEmpty())
+        prompts.message(common::MessageBox{
+            QStringLiteral("リスト登録警告"),
+            QStringList{QStringLiteral("改行を含む名前のファイルはリストに登録できません。")} +
+                named(refused),
+            common::MessageBox::Icon::Warning, common::MessageBox::Buttons::Ok});
+    if (more.isEmpty())
+        return;
     if (songs.GenreViewIndex() == SongList::AllSongs) {
         if (songs.appendEntries(more) > 0)
             songs.SaveCurrentView();

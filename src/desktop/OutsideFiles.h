@@ -55,7 +55,8 @@ class OutsideFiles : public QObject
     // open command does, and adds every song at the end of the all-songs list,
     // which is saved at once so an exit cannot lose them. While the Song List
     // shows another view, the songs are added to AllList.dat itself. Named
-    // files that cannot be taken are listed in one "オープンエラー" box.
+    // files that cannot be taken are listed in one "オープンエラー" box; a song
+    // whose path holds a line break plays but is not added ("リスト登録警告").
     void open(const QStringList &paths);
 
   signals:
