@@ -368,10 +368,9 @@ void Mpris::openUri(const QString &uri)
 {
     // Local files only: another scheme would have the player fetch what a
     // peer names, which it never does.
-    const QUrl url(uri);
-    if (!url.isLocalFile())
+    const QString path = songlist::M3uList::localFile(uri);
+    if (path.isEmpty())
         return;
-    const QString path = url.toLocalFile();
     const QFileInfo info(path);
     if (info.isDir() || songlist::M3uList::isPlayList(path))
         p.outside.open({path});

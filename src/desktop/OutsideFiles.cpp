@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 #include "common/Format.h"
 #include "common/Prompts.h"
@@ -58,9 +57,8 @@ QStringList OutsideFiles::resolve(const QStringList &arguments, const QString &w
         if (arg.isEmpty())
             continue;
         if (arg.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-            const QUrl url(arg);
-            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-                out.append(QDir::cleanPath(url.toLocalFile()));
+            if (const QString local = songlist::M3uList::localFile(arg); !local.isEmpty())
+                out.append(local);
             continue;
         }
         out.append(QDir::cleanPath(base.absoluteFilePath(arg)));

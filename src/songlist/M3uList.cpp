@@ -42,6 +42,20 @@ QByteArray readRegular(const QString &path)
 
 } // namespace
 
+QString M3uList::localFile(const QString &text)
+{
+    const QUrl url(text);
+    if (!url.isLocalFile())
+        return {};
+    // Qt reads file://host/x as a share of that host; "localhost" is this one.
+    QString path;
+    if (url.host().isEmpty())
+        path = url.toLocalFile();
+    else if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        path = url.path(QUrl::FullyDecoded);
+    return path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
 bool M3uList::isPlayList(const QString &path)
 {
     const QString ext = common::Format::extension(path);
@@ -76,9 +90,8 @@ QStringList M3uList::parse(const QByteArray &bytes, const QString &folder, int m
         if (entry.isEmpty() || entry.startsWith(QLatin1Char('#')))
             continue;
         if (entry.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-            const QUrl url(entry);
-            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-                out.append(QDir::cleanPath(url.toLocalFile()));
+            if (const QString local = localFile(entry); !local.isEmpty())
+                out.append(local);
             continue;
         }
         if (entry.contains(QLatin1String("://")))

@@ -21,6 +21,9 @@ class M3uList
     // maxEntries of them. Only a regular file is read as a list; anything else
     // (a folder, a pipe) gives nothing and never blocks.
     static QStringList read(const QString &path, int maxEntries);
+    // The local file a file: URL names; empty for any other URL, and for one
+    // naming another host (file://host/x is not the local /x).
+    static QString localFile(const QString &url);
     // Every entry of the list's bytes as a path, whether it exists or not;
     // folder is the list's folder.
     static QStringList parse(const QByteArray &bytes, const QString &folder, int maxEntries);

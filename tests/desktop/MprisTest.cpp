@@ -132,17 +132,7 @@ struct Player {
         p->player.mFileReOpen(); // open, play, state query
         return path;
     }
-    int positionNear(int seconds)
-    {
-        int now = 0;
-        for (int i = 0; i < 300; ++i) {
-            p->engine.getState(&now);
-            if (std::abs(now - seconds) <= 1)
-                break;
-            QThread::msleep(10);
-        }
-        return now;
-    }
+    int positionNear(int seconds) { return playertest::positionNear(p->engine, seconds); }
 };
 
 struct MprisTest : ::testing::Test {
@@ -229,6 +219,7 @@ TEST_F(MprisTest, OpenUriOpensALocalFileOfAnyNameAsTheOpenCommandDoes)
     const QString before = pl.trackId();
     for (const QString &other :
          {QStringLiteral("http://example.com/a.mp3"), QStringLiteral("smb://host/a.mp3"),
+          QStringLiteral("file://otherhost") + path,
           QUrl::fromLocalFile(pl.folder.file(QStringLiteral("gone.mp3"))).toString(),
           QStringLiteral("not a uri")})
         pl.player(QStringLiteral("OpenUri"), {other});
