@@ -109,7 +109,11 @@ void OutsideFiles::open(const QStringList &paths)
     }
     // The list first: a first song that fails to open still joins the list,
     // as every other song does.
-    addToAllSongs(found.songs);
+    const int shownAt = addToAllSongs(found.songs);
+    // In the list shown, the first song is the selected entry, so that the
+    // next-track button goes on with the songs that came with it.
+    if (shownAt >= 0)
+        songs.SelectEntry(shownAt);
     const QString first = found.songs.constFirst().path;
     player.state().CurrentTrackPath = first;
     player.mFileReOpen(); // open, play, PlayRequested: the user asked for this song now
@@ -118,7 +122,7 @@ void OutsideFiles::open(const QStringList &paths)
     emit opened();
 }
 
-void OutsideFiles::addToAllSongs(const QList<SongEntry> &given)
+int OutsideFiles::addToAllSongs(const QList<SongEntry> &given)
 {
     // A list file holds a name or a path a line: one with a line break plays,
     // but cannot be kept in the list.
@@ -138,11 +142,13 @@ void OutsideFiles::addToAllSongs(const QList<SongEntry> &given)
                 named(refused),
             common::MessageBox::Icon::Warning, common::MessageBox::Buttons::Ok});
     if (more.isEmpty())
-        return;
+        return -1;
     if (songs.GenreViewIndex() == SongList::AllSongs) {
-        if (songs.appendEntries(more) > 0)
-            songs.SaveCurrentView();
-        return;
+        const int at = songs.count();
+        if (songs.appendEntries(more) == 0)
+            return -1;
+        songs.SaveCurrentView();
+        return more.constFirst() == given.constFirst() ? at : -1;
     }
     // Another view is in memory; the all-songs list is only in its file.
     const QString file = songs.viewFilePath(SongList::AllSongs, {});
@@ -153,6 +159,7 @@ void OutsideFiles::addToAllSongs(const QList<SongEntry> &given)
         songs.warnFull();
     if (room > 0)
         songlist::ListFile::write(file, all);
+    return -1;
 }
 
 } // namespace desktop

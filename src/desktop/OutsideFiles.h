@@ -51,7 +51,8 @@ class OutsideFiles : public QObject
     // entries that are sound files. At most a full list is taken.
     static Expanded expand(const QStringList &paths);
 
-    // Opens the first song and plays it, records it in the recent menus as the
+    // Opens the first song and plays it (selected in the list when the list
+    // shown holds it, so the next-track button goes on from there), records it in the recent menus as the
     // open command does, and adds every song at the end of the all-songs list,
     // which is saved at once so an exit cannot lose them. While the Song List
     // shows another view, the songs are added to AllList.dat itself. Named
@@ -64,7 +65,8 @@ class OutsideFiles : public QObject
     void opened();
 
   private:
-    void addToAllSongs(const QList<songlist::SongEntry> &songs);
+    // The index of the first song in the list shown; -1 when it is not there.
+    int addToAllSongs(const QList<songlist::SongEntry> &songs);
 
     player::Player &player;
     songlist::SongList &songs;

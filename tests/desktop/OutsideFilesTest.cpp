@@ -131,6 +131,9 @@ TEST_F(OutsideOpen, TheFirstSongPlaysAndAllJoinTheAllSongsListAtOnce)
     EXPECT_EQ(p.recent.folderCaption(0), folder.path());
     EXPECT_EQ(p.songs.paths(), songs);
     EXPECT_EQ(stored().size(), 2); // an exit now loses nothing
+    EXPECT_EQ(p.songs.selectedIndex(), 0);
+    p.sequencer.next(); // goes on with the songs that came with it
+    EXPECT_EQ(p.state().CurrentTrackPath, songs[1]);
     EXPECT_TRUE(p.prompts.boxes.isEmpty());
 }
 
