@@ -52,7 +52,7 @@ Mpris::Mpris(const Parts &parts, QObject *parent) : QObject(parent), p(parts), b
         readMetadata();
         refresh();
     });
-    connect(&pl.monitor(), &player::Monitor::ticked, this, &Mpris::refresh);
+    connect(&pl.monitor(), &player::Monitor::ticked, this, &Mpris::ticked);
     connect(&pl.display(), &player::MainDisplay::changed, this, &Mpris::refresh);
     connect(&pl.options(), &Options::changed, this, &Mpris::refresh);
     connect(&p.songs, &songlist::SongList::entriesReset, this, &Mpris::refresh);
@@ -291,6 +291,28 @@ void Mpris::refresh()
     bus.send(signal);
 }
 
+void Mpris::ticked()
+{
+    // Most ticks change nothing a peer sees; only the state (a track that
+    // ended by itself) and a jump of the position (the window's back and
+    // forward buttons, its seek bar) are looked for here.
+    const player::PlayerState &st = p.player.state();
+    const qint64 nowMs = clock.isValid() ? clock.elapsed() : 0;
+    if (!clock.isValid())
+        clock.start();
+    if (st.EngineState == 1 && lastTick.engineState == 1 && p.player.hasTrack()) {
+        const double expected =
+            lastTick.position + double(nowMs - lastTick.atMs) / 1000.0 * std::max(1, st.playSpeed);
+        if (std::abs(st.PlayPosition - expected) > 2.0)
+            emit seeked(qlonglong(st.PlayPosition) * UsPerSecond);
+    }
+    const bool stateChanged =
+        st.EngineState != lastTick.engineState || p.player.hasTrack() != lastTick.hasTrack;
+    lastTick = {st.EngineState, p.player.hasTrack(), st.PlayPosition, nowMs};
+    if (stateChanged)
+        refresh();
+}
+
 void Mpris::afterCommand()
 {
     refresh();
@@ -361,6 +383,9 @@ void Mpris::setPosition(const QDBusObjectPath &trackId, qlonglong positionUs)
     // The engine reports what is heard, so the new place shows only after the
     // output's latency; the controls are told the place the bar was pressed at.
     emit seeked(qlonglong(std::nearbyint(seconds)) * UsPerSecond);
+    // Announced: the next tick takes the new place as the expected one.
+    lastTick.position = int(std::nearbyint(seconds));
+    lastTick.atMs = clock.isValid() ? clock.elapsed() : 0;
     afterCommand();
 }
 

@@ -14,6 +14,7 @@
 // that changed. It runs after every monitor tick, option change and method.
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -108,6 +109,7 @@ class Mpris : public QObject
     QVariantMap playerProperties() const;
     void readMetadata();
     void afterCommand();
+    void ticked();
 
     Parts p;
     QDBusConnection bus;
@@ -115,6 +117,14 @@ class Mpris : public QObject
     QVariantMap shownMetadata;
     QVariantMap announced;
     quint64 trackNumber = 0;
+    // What the last monitor tick saw.
+    struct Tick {
+        int engineState = 0;
+        bool hasTrack = false;
+        int position = 0;
+        qint64 atMs = 0;
+    } lastTick;
+    QElapsedTimer clock;
 };
 
 } // namespace desktop

@@ -314,6 +314,17 @@ TEST_F(MprisTest, SeekAndSetPositionPressTheSeekBar)
     EXPECT_NEAR(pl.positionNear(200), 200, 1);
     pl.p->player.monitor().tick();
 
+    // A jump made in the window (the back button) is a seek to the peer too.
+    ASSERT_TRUE(waitFor([&] { return log.seeks.size() == 2; })); // the two seeks of the controls
+    pl.p->player.transport().back();
+    pl.positionNear(195);
+    pl.p->player.monitor().tick();
+    ASSERT_TRUE(waitFor([&] { return log.seeks.size() == 3; }));
+    EXPECT_NEAR(double(log.seeks.constLast()) / 1000000, 195, 1);
+    pl.player(QStringLiteral("SetPosition"), {QVariant::fromValue(id), qlonglong(200) * 1000000});
+    EXPECT_NEAR(pl.positionNear(200), 200, 1);
+    pl.p->player.monitor().tick();
+
     // Another track's id, a place past the end or before the start: no seek.
     const struct {
         QDBusObjectPath track;
