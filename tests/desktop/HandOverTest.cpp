@@ -1,5 +1,6 @@
 // One player over one program folder: claims on a private session bus, and a
 // second start of the real program handing its files to the first.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -130,4 +131,24 @@ TEST_F(HandOverTest, ASecondStartHandsItsFilesToTheRunningPlayerAndEndsWithZero)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(waitFor([&] { return raised == 1; }));
     EXPECT_EQ(p.songs.count(), expected.size());
+}
+
+TEST_F(HandOverTest, RequestsBeforeTheStartAreKeptUntilItEndsAndRelativePathsAreIgnored)
+{
+    ProgramFolder folder;
+    SingleInstance instance(folder.path(), bus.connect(QStringLiteral("early")));
+    ASSERT_EQ(instance.claim(), Claim::First);
+    QList<QStringList> opened;
+    int raised = 0;
+    QObject::connect(&instance, &SingleInstance::openRequested,
+                     [&](const QStringList &p) { opened.append(p); });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, [&] { ++raised; });
+    instance.receiveOpen({QStringLiteral("/music/a.mp3"), QStringLiteral("relative.mp3"), QString()});
+    instance.receiveRaise();
+    instance.receiveOpen({QStringLiteral("only/relative.mp3")});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()); // start-up is still running
+    instance.ready();
+    EXPECT_EQ(opened, QList<QStringList>{QStringList{QStringLiteral("/music/a.mp3")}});
+    EXPECT_EQ(raised, 1);
 }
