@@ -10,6 +10,12 @@
 //   startup_shown_32767_vs_empty    the same work inside this process, best of
 //                                   several (the part that grows with the list);
 //   startup_logic_32767_vs_empty    the logic's start-up alone, best of several.
+// Hostile data files, a fresh process each, against the empty folder:
+//   startup_hostile_alllist_vs_empty, peak_hostile_alllist_vs_empty
+//                                   a 200 MB AllList.dat of commas: time to Form1
+//                                   shown and the peak resident memory;
+//   startup_16mb_ini_vs_empty, peak_16mb_ini_vs_empty
+//                                   a 16 MB Setting.ini of distinct junk keys.
 // Idle: the share of one core the program takes with its windows up and no
 // track, and with a track paused (monitor timer running, real-time null output).
 #include <QApplication>
@@ -29,13 +35,13 @@
 #include "common/Prompts.h"
 #include "common/Shell.h"
 #include "player/Player.h"
+#include "player/ProgramLogic.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
 #include "settings/RecentMenus.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
-#include "player/ProgramLogic.h"
 #include "songlist/FileOpener.h"
 #include "songlist/ListFile.h"
 #include "songlist/SongList.h"
@@ -173,15 +179,20 @@ double best(int runs, const std::function<double()> &work)
     return fastest;
 }
 
+struct ProcessRun {
+    double seconds;
+    double peakKiB; // the child's peak resident memory when Form1 was shown
+};
+
 // A fresh process from its start until it reports Form1 painted.
-double processOnce(const QString &dir)
+ProcessRun processRun(const QString &dir)
 {
     QElapsedTimer t;
     t.start();
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--show-in"), dir});
     QByteArray out;
-    while (!out.contains("shown\n")) {
+    while (!out.contains("shown") || !out.endsWith('\n')) {
         if (!child.waitForReadyRead(60000)) {
             std::fprintf(stderr, "the start-up process failed\n");
             std::exit(1);
@@ -190,7 +201,24 @@ double processOnce(const QString &dir)
     }
     const double s = seconds(t);
     child.waitForFinished(60000);
-    return s;
+    return {s, out.mid(out.indexOf("shown") + 5).trimmed().toDouble()};
+}
+
+double processOnce(const QString &dir)
+{
+    return processRun(dir).seconds;
+}
+
+// The resident high-water mark of this process, in KiB.
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
 }
 
 double cpuSeconds()
@@ -273,7 +301,7 @@ int main(int argc, char **argv)
         std::unique_ptr<Program> p = startShown(QString::fromLocal8Bit(argv[2]));
         if (!p)
             return 1;
-        std::printf("shown\n");
+        std::printf("shown %ld\n", peakResidentKiB());
         std::fflush(stdout);
         // The process ends here without the exit routine, as a quick quit would.
         std::_Exit(0);
@@ -297,6 +325,46 @@ int main(int argc, char **argv)
     const double emptyProcess = best(5, [&] { return processOnce(empty); });
     const double fullProcess = best(5, [&] { return processOnce(full); });
     compare("startup_32767_vs_empty", "start-up process to Form1 shown", emptyProcess, fullProcess);
+
+    {
+        // Hostile files: each must still give a running program quickly and
+        // with bounded memory.
+        QTemporaryDir commasDir, iniDir;
+        const QString commas = makeFolder(commasDir);
+        const QString ini = makeFolder(iniDir);
+        QFile list(QDir(commas).filePath(QStringLiteral("AllList.dat")));
+        QFile settings(QDir(ini).filePath(QStringLiteral("Setting.ini")));
+        if (!list.open(QIODevice::WriteOnly) || !settings.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write the hostile files\n");
+            return 1;
+        }
+        const QByteArray block(1 << 20, ',');
+        for (int i = 0; i < 200; ++i)
+            list.write(block);
+        list.close();
+        settings.write("[LRD Setting]\r\nMainLeft=100\r\n[LRD Option]\r\nCashMode=0\r\n");
+        for (int i = 0; settings.size() < 16 * 1024 * 1024; ++i)
+            settings.write(QStringLiteral("Junk%1=xxxxxx\r\n").arg(i, 7, 10, QLatin1Char('0')).toLatin1());
+        settings.close();
+        const ProcessRun base = processRun(empty);
+        auto bestRun = [](const QString &dir) {
+            ProcessRun fastest{1e9, 0};
+            for (int i = 0; i < 3; ++i) {
+                const ProcessRun r = processRun(dir);
+                fastest = r.seconds < fastest.seconds ? r : fastest;
+            }
+            return fastest;
+        };
+        for (const auto &[name, dir] : {std::pair{"hostile_alllist", commas}, std::pair{"16mb_ini", ini}}) {
+            const ProcessRun r = bestRun(dir);
+            std::fprintf(stderr, "%s: %.0f ms, peak %.0f MiB (empty: %.0f ms, %.0f MiB)\n", name,
+                         r.seconds * 1e3, r.peakKiB / 1024, base.seconds * 1e3, base.peakKiB / 1024);
+            report(QByteArray("startup_").append(name).append("_vs_empty").constData(),
+                   r.seconds / emptyProcess);
+            report(QByteArray("peak_").append(name).append("_vs_empty").constData(),
+                   r.peakKiB / base.peakKiB);
+        }
+    }
 
     shownOnce(empty);
     const double emptyShown = best(7, [&] { return shownOnce(empty); });

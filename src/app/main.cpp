@@ -53,13 +53,12 @@ int main(int argc, char **argv)
     }
 
     player::ProgramLogic logic(dir, prompts, shell);
-    player::Player &player = logic.player;
-    player::Sequencer &sequencer = logic.sequencer;
     player::Startup &startup = logic.startup;
 
     ui::ProgramWindows windows(logic);
     ui::MainWindow &form1 = windows.form1;
     prompts.setMainWindow(&form1);
+    prompts.setSongListWindow(&windows.form2);
 
     int exitCode = 0;
     QObject::connect(&startup, &player::Startup::quitRequested, &app,
@@ -70,8 +69,8 @@ int main(int argc, char **argv)
     form1.show();
 
     // Files from outside: the command line, a second start, media controls.
-    desktop::OutsideFiles outside(player, logic.songs, logic.opener, prompts);
-    desktop::Mpris mpris({player, sequencer, startup, logic.songs, logic.opener, outside});
+    desktop::OutsideFiles outside(logic.player, logic.songs, logic.opener, prompts);
+    desktop::Mpris mpris({logic.player, logic.sequencer, startup, logic.songs, logic.opener, outside});
     const auto raise = [&form1] {
         form1.showNormal();
         form1.raise();

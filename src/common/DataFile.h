@@ -1,18 +1,51 @@
 #pragma once
 // The program's data files: one field reader for every file read field by field,
-// quoted lines for writing, and atomic rewrites.
+// one value reader for the files that hold one value per line, quoted lines for
+// writing, bounded reads and atomic rewrites.
 //
 // WARNING: the field rule and the quoted-line form are what every stored list,
 // history and count file relies on; a change breaks the user's files.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace common
 {
 
+struct MessageBox;
+
 class DataFile
 {
   public:
+    // Every list of the program holds at most this many entries (its counts
+    // and indices are 16-bit signed numbers).
+    static constexpr qsizetype MaxEntries = 32767;
+    // The longest line a data file holds for one value: a path (4095 bytes, the
+    // longest the system takes) in double quotes, then CR LF.
+    static constexpr qint64 MaxLineBytes = 4095 + 4;
+
+    // How much of a file a reader takes, so that no file, however large or
+    // hostile, can exhaust memory or time: at most `bytes` bytes are read, and
+    // splitting stops after `values` values. The rest is left unread.
+    struct Limit {
+        qsizetype values = MaxEntries;
+        qint64 bytes = MaxEntries * MaxLineBytes;
+    };
+    struct Values {
+        QStringList values;
+        bool cut = false; // the file held more than the limit; only its start was taken
+    };
+    struct Bytes {
+        QByteArray bytes;
+        bool opened = false; // a regular file was there to read
+        bool cut = false;    // the file holds more than the cap
+    };
+
+    // A data file's bytes, at most `cap` of them, never reserving more than the
+    // file holds. Only a regular file is read: a folder, a pipe or a device in
+    // its place reads as empty at once and never blocks.
+    static Bytes readBytes(const QString &path, qint64 cap);
+
     // The field rule: spaces and line ends before a field are skipped; a field
     // that begins with a double quote runs to the next double quote, and what
     // follows on that line up to a comma or line end is skipped; any other field
@@ -20,8 +53,13 @@ class DataFile
     static QStringList parseFields(const QString &text);
     // The fields of a data file's bytes, decoded as TextCodec::decode does
     // (UTF-8, else Shift_JIS): the same as parseFields(TextCodec::decode(bytes)),
-    // without first building the whole text (start-up reads a 32767-entry list).
-    static QStringList decodeFields(const QByteArray &bytes);
+    // up to maxFields fields, without first building the whole text (start-up
+    // reads a 32767-entry list).
+    static Values decodeFields(const QByteArray &bytes, qsizetype maxFields);
+    static QStringList decodeFields(const QByteArray &bytes)
+    {
+        return decodeFields(bytes, MaxEntries).values;
+    }
 
     // Files that hold one value per line (the list files, CntFile.dat,
     // GenreList.dat, the history files): a line that begins and ends with a
@@ -29,23 +67,45 @@ class DataFile
     // included (Linux names may hold both). Any other line is read by the
     // field rule (`Fields`: older and hand-made list files still read) or taken
     // whole (`Whole`: a history entry is one text, commas and all). Blank
-    // lines hold nothing. Decoded as decodeFields does.
+    // lines hold nothing. Decoded as decodeFields does, up to maxValues values.
     enum class OtherLines { Fields, Whole };
-    static QStringList decodeValues(const QByteArray &bytes, OtherLines other);
-    static QStringList readValues(const QString &path, OtherLines other);
+    static Values decodeValues(const QByteArray &bytes, OtherLines other, qsizetype maxValues);
+    static QStringList decodeValues(const QByteArray &bytes, OtherLines other)
+    {
+        return decodeValues(bytes, other, MaxEntries).values;
+    }
+    static Values readValues(const QString &path, OtherLines other, Limit limit);
+    // Within the default limit; a cut is not reported.
+    static QStringList readValues(const QString &path, OtherLines other)
+    {
+        return readValues(path, other, Limit{}).values;
+    }
 
     // Opens the file for appending and closes it again: creates a missing file
-    // empty. False when it cannot be written (read-only file or folder).
+    // empty. False when that fails for whatever reason (a read-only file or
+    // folder, a folder or a pipe in the file's place).
     static bool ensureWritable(const QString &path);
 
-    // All fields of the file (empty when missing or unreadable).
-    static QStringList readFields(const QString &path);
+    // All fields of the file within the limit (empty when missing or unreadable).
+    static Values readFields(const QString &path, Limit limit);
+    static QStringList readFields(const QString &path) { return readFields(path, Limit{}).values; }
 
     // The file's lines as text (CR LF or LF alone), for files read line by line.
     static QStringList readLines(const QString &path);
 
     // A field written back as one line: a double quote, the text, a double quote.
     static QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+    // The warning shown once when a data file held more than its reader takes
+    // ("[Title.txt]に読み込める項目は32767件までです。"); the list files have
+    // their own, counted in songs.
+    static MessageBox cutWarning(const QString &fileName, qsizetype limit = MaxEntries);
+
+    // A line-based file cannot hold a value with a line break (CR or LF): such
+    // a name is refused where it would be stored.
+    static bool holdsLineBreak(const QString &text);
+    // The text with each line break shown as "↵", for a message that names it.
+    static QString shownWithLineBreaks(const QString &text);
 
     // Rewrites the file with the given lines, each ended by CR LF, atomically:
     // a failure (read-only, full disk) leaves the old file whole. An empty list

@@ -70,6 +70,7 @@ bool Engine::load(const QString &programDir)
     get(setOutput, "vbmp3_setOutput");
     get(getConvertState, "vbmp3_getConvertState");
     get(getLastError, "vbmp3_getLastError");
+    get(setSkipLeadingSilence, "vbmp3_setSkipLeadingSilence");
     loaded = all;
     return all;
 }

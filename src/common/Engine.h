@@ -57,6 +57,7 @@ public:
     int (*setOutput)(const char *) = nullptr;
     int (*getConvertState)(int *) = nullptr;
     int (*getLastError)(char *, int) = nullptr;
+    int (*setSkipLeadingSilence)(int) = nullptr;
 
     // Paths and record texts cross the interface in the system code page (UTF-8).
     static QByteArray path(const QString &p) { return p.toUtf8(); }

@@ -4,7 +4,8 @@
 #include <cerrno>
 #include <iconv.h>
 
-namespace common {
+namespace common
+{
 
 bool TextCodec::isValidUtf8(const QByteArray &bytes)
 {
@@ -12,21 +13,30 @@ bool TextCodec::isValidUtf8(const QByteArray &bytes)
     return QByteArrayView(bytes).isValidUtf8();
 }
 
-QString TextCodec::decodeShiftJis(const QByteArray &bytes)
+ShiftJisDecoder::ShiftJisDecoder() : cd(iconv_open("UTF-8", "CP932")) {}
+
+ShiftJisDecoder::~ShiftJisDecoder()
 {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(bytes);
+    if (cd != reinterpret_cast<void *>(-1))
+        iconv_close(static_cast<iconv_t>(cd));
+}
+
+QString ShiftJisDecoder::decode(const char *bytes, qsizetype size)
+{
+    if (cd == reinterpret_cast<void *>(-1))
+        return QString::fromLatin1(bytes, size);
+    iconv_t converter = static_cast<iconv_t>(cd);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr); // a fresh start for every text
     QByteArray out;
-    out.reserve(bytes.size() * 3 / 2 + 16);
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = static_cast<size_t>(bytes.size());
+    out.reserve(size * 3 / 2 + 16);
+    char *in = const_cast<char *>(bytes);
+    size_t inLeft = static_cast<size_t>(size);
     char buffer[4096];
     while (inLeft > 0) {
         char *outPtr = buffer;
         size_t outLeft = sizeof buffer;
-        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<int>(sizeof buffer - outLeft));
+        size_t r = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<qsizetype>(sizeof buffer - outLeft));
         if (r == static_cast<size_t>(-1) && errno != E2BIG) {
             // An invalid or cut sequence: one replacement character, then go on.
             out.append("\xEF\xBF\xBD");
@@ -34,8 +44,12 @@ QString TextCodec::decodeShiftJis(const QByteArray &bytes)
             --inLeft;
         }
     }
-    iconv_close(cd);
     return QString::fromUtf8(out);
+}
+
+QString TextCodec::decodeShiftJis(const QByteArray &bytes)
+{
+    return ShiftJisDecoder().decode(bytes.constData(), bytes.size());
 }
 
 QString TextCodec::decode(const QByteArray &bytes)

@@ -5,15 +5,32 @@
 #include <QByteArray>
 #include <QString>
 
-namespace common {
+namespace common
+{
 
-class TextCodec {
-public:
+class TextCodec
+{
+  public:
     static QString decode(const QByteArray &bytes);
     static QByteArray encode(const QString &text);
     static bool isValidUtf8(const QByteArray &bytes);
     // Shift_JIS (CP932) to text; invalid sequences become U+FFFD.
     static QString decodeShiftJis(const QByteArray &bytes);
+};
+
+// Shift_JIS (CP932) to text through one converter, for the many short texts of
+// one file (its fields); invalid or cut sequences become U+FFFD.
+class ShiftJisDecoder
+{
+  public:
+    ShiftJisDecoder();
+    ~ShiftJisDecoder();
+    ShiftJisDecoder(const ShiftJisDecoder &) = delete;
+    ShiftJisDecoder &operator=(const ShiftJisDecoder &) = delete;
+    QString decode(const char *bytes, qsizetype size);
+
+  private:
+    void *cd; // iconv_t, or (iconv_t)-1 when the system has no CP932
 };
 
 } // namespace common

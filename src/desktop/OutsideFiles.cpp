@@ -77,11 +77,11 @@ OutsideFiles::Expanded OutsideFiles::expand(const QStringList &paths)
         if (info.isDir()) {
             const QStringList names = FolderScan::fileNames(path).value_or(QStringList());
             out.songs += FolderScan::keep(path, names, FolderScan::folderExtensions());
-        } else if (songlist::M3uList::isPlayList(path) && info.isFile()) {
+        } else if (songlist::M3uList::isPlayList(path) && FolderScan::isRegularFile(path)) {
             for (const QString &entry : songlist::M3uList::read(path, SongList::MaxEntries))
                 if (isSoundName(entry))
                     out.songs.append(FolderScan::entryFor(entry));
-        } else if (info.isFile() && isSoundName(path)) {
+        } else if (isSoundName(path) && FolderScan::isRegularFile(path)) {
             out.songs.append(FolderScan::entryFor(path));
         } else {
             out.refused.append(path);
@@ -124,23 +124,9 @@ void OutsideFiles::open(const QStringList &paths)
 
 int OutsideFiles::addToAllSongs(const QList<SongEntry> &given)
 {
-    // A list file holds a name or a path a line: one with a line break plays,
-    // but cannot be kept in the list.
-    QList<SongEntry> more;
-    QStringList refused;
-    for (const SongEntry &e : given) {
-        if (e.path.contains(QLatin1Char('\n')) || e.path.contains(QLatin1Char('\r')))
-            refused.append(
-                QString(e.path).replace(QLatin1Char('\n'), QChar(0x21B5)).remove(QLatin1Char('\r')));
-        else
-            more.append(e);
-    }
-    if (!refused.isEmpty())
-        prompts.message(common::MessageBox{
-            QStringLiteral("リスト登録警告"),
-            QStringList{QStringLiteral("改行を含む名前のファイルはリストに登録できません。")} +
-                named(refused),
-            common::MessageBox::Icon::Warning, common::MessageBox::Buttons::Ok});
+    // A song whose path holds a line break plays, but cannot be kept in a
+    // list file (one box names it).
+    const QList<SongEntry> more = songs.keepStorable(given);
     if (more.isEmpty())
         return -1;
     if (songs.GenreViewIndex() == SongList::AllSongs) {

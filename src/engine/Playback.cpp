@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include "EngineInternal.h"
+#include "EngineThreads.h"
 
 namespace engine
 {
@@ -14,6 +18,21 @@ constexpr long kRingFrames = 16384;
 // seek and parameter changes are heard at once, long enough to ride out a
 // busy machine.
 constexpr double kRealTimeAheadSeconds = 0.12;
+// Leading silence: a frame is sound when a sample exceeds -70 dBFS; at most
+// this far into the track is looked at.
+const float kSilenceLevel = static_cast<float>(std::pow(10.0, -70.0 / 20.0));
+constexpr int kSilenceSearchSeconds = 30;
+
+// The first frame of the block with a sample above the silence level; frames
+// when there is none.
+long firstSoundFrame(const float *interleaved, long frames, int channels)
+{
+    for (long f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            if (std::fabs(interleaved[f * channels + c]) > kSilenceLevel)
+                return f;
+    return frames;
+}
 } // namespace
 
 Playback::Playback(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output, Parameters &params,
@@ -43,7 +62,7 @@ std::unique_ptr<Playback> Playback::start(std::unique_ptr<Decoder> decoder, std:
     // The analyzer keeps what the ring and a device's buffers can hold, so the
     // frames being heard are still there.
     analyzer.reset(p->info_.channels, p->ring_.capacity() + p->info_.sampleRate / 2);
-    p->thread_ = std::thread([raw = p.get()] { raw->run(); });
+    p->thread_ = startThread([raw = p.get()] { raw->run(); });
     return p;
 }
 
@@ -61,7 +80,10 @@ Playback::~Playback()
     ringCv_.notify_all();
     if (thread_.joinable())
         thread_.join();
-    output_->stop();
+    // Released, not stopped: a closed track (and the program's end) goes
+    // silent at once instead of waiting while the device plays out what it
+    // holds. Released here, before the ring it pulls from goes.
+    output_.reset();
 }
 
 int Playback::state() const
@@ -77,6 +99,8 @@ void Playback::post(Request r, int newState)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_)
+            return; // the render thread has ended this playback; it stays stopped
         requests_.push_back(r);
         endAt_.store(-1, std::memory_order_release);
         if (newState >= 0)
@@ -112,6 +136,8 @@ void Playback::seek(int64_t frame)
     frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, info_.totalFrames - 1));
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_)
+            return;
         requests_.push_back({Request::Seek, frame});
         endAt_.store(-1, std::memory_order_release);
         // A paused track shows its new place at once.
@@ -184,6 +210,47 @@ void Playback::wakeConsumer(bool force)
 
 void Playback::run()
 {
+    // Nothing a stage, decoder or output throws may end the process: it ends
+    // this playback, stopped, with the reason as the engine's last error.
+    try {
+        renderLoop();
+        return;
+    } catch (const std::exception &e) {
+        fail(std::string("Playback stopped after a fault: ") + e.what() + ".");
+    } catch (...) {
+        fail("Playback stopped after a fault.");
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [this] { return quit_; });
+}
+
+// Render thread, after an exception left renderLoop.
+void Playback::fail(const std::string &reason)
+{
+    setLastError(reason);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+        requests_.clear();
+        mode_ = Mode::Idle;
+        rampingOut_ = false;
+        ending_ = false;
+        endAt_.store(-1, std::memory_order_release);
+        state_.store(Stopped, std::memory_order_release);
+    }
+    producerIdle_.store(true);
+    wakeConsumer(true);
+    if (outputRunning_) {
+        try {
+            output_->stop();
+        } catch (...) {
+        }
+        outputRunning_ = false;
+    }
+}
+
+void Playback::renderLoop()
+{
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
         while (!requests_.empty()) {
@@ -246,11 +313,17 @@ void Playback::apply(const Request &r)
             rampingOut_ = true;
             fader_.rampOut();
             pendingSeek_ = 0;
+            pendingFromStart_ = true;
             pendingFadeIn_ = params_.fadeIn.load();
         } else {
             rampingOut_ = false;
             pendingSeek_ = -1;
-            restartAt(0, params_.fadeIn.load());
+            restartAt(0, params_.fadeIn.load(), true);
+            // Nothing is heard yet: a volume or band change made while stopped
+            // holds from the first frame, with no glide from the old value.
+            applyParameters();
+            volume_.settle();
+            equalizer_.settle();
         }
         break;
     case Request::Stop:
@@ -292,6 +365,7 @@ void Playback::apply(const Request &r)
         }
         break;
     case Request::Seek:
+        pendingFromStart_ = false;
         if (mode_ == Mode::Paused) {
             pendingSeek_ = r.frame;
         } else if (mode_ == Mode::Running) {
@@ -317,13 +391,15 @@ void Playback::finishRamp()
     if (mode_ == Mode::Running && pendingSeek_ >= 0) {
         const int64_t at = pendingSeek_;
         pendingSeek_ = -1;
-        restartAt(at, pendingFadeIn_);
+        restartAt(at, pendingFadeIn_, pendingFromStart_);
     }
+    pendingFromStart_ = false;
 }
 
 // Render thread, mutex_ held.
-void Playback::restartAt(int64_t frame, bool fadeIn)
+void Playback::restartAt(int64_t frame, bool fadeIn, bool fromStart)
 {
+    skippingSilence_ = fromStart && frame == 0 && params_.skipLeadingSilence.load();
     if (!decoder_->seek(frame)) {
         frame = 0;
         decoder_->seek(0);
@@ -357,31 +433,63 @@ void Playback::applyParameters()
     volume_.setTarget(params_.volumeLeft.load(), params_.volumeRight.load());
 }
 
+// Render thread: gives up looking for the first sound; the track plays from
+// its start as it is (nothing has been handed on yet).
+void Playback::playSilenceAsIs()
+{
+    skippingSilence_ = false;
+    if (decoder_->seek(0))
+        decodedFrames_ = 0;
+}
+
 void Playback::renderStep()
 {
+    if (TestHooks::throwOnRender.exchange(false))
+        throw std::runtime_error("a fault forced by a test");
     applyParameters();
     if (!decoderDone_) {
-        const long n = decoder_->read(in_.data(), kBlockFrames);
-        if (n > 0) {
-            const double start = decodedFrames_;
-            decodedFrames_ += n;
-            if (stretch_.bypassed()) {
-                emit(in_.data(), n, start, 1.0);
+        long n = decoder_->read(in_.data(), kBlockFrames);
+        long first = 0;
+        if (skippingSilence_) {
+            first = n > 0 ? firstSoundFrame(in_.data(), n, info_.channels) : 0;
+            if (n <= 0 ||
+                decodedFrames_ + n >= static_cast<double>(kSilenceSearchSeconds) * info_.sampleRate) {
+                // No sound where it was looked for (or a track of nothing but
+                // silence): the track plays from its start as it is.
+                playSilenceAsIs();
+                n = 0;
+                first = 0;
+            } else if (first < n) {
+                skippingSilence_ = false;
             } else {
-                stretch_.put(in_.data(), n);
-                expectedOut_ += static_cast<double>(n) / stretch_.speed();
-                drainStretch(false);
+                decodedFrames_ += n;
+                n = 0;
             }
-        } else {
+        } else if (n <= 0) {
             decoderDone_ = true;
             if (!stretch_.bypassed()) {
                 stretch_.finish();
                 drainStretch(true);
             }
         }
+        if (n > 0) {
+            const double start = decodedFrames_ + first;
+            decodedFrames_ += n;
+            float *from = in_.data() + first * info_.channels;
+            const long count = n - first;
+            if (stretch_.bypassed()) {
+                emit(from, count, start, 1.0);
+            } else {
+                stretch_.put(from, count);
+                expectedOut_ += static_cast<double>(count) / stretch_.speed();
+                drainStretch(false);
+            }
+        }
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (rampingOut_ && (fader_.rampedOut() || decoderDone_))
+    // While the leading silence is skipped nothing has been handed on to ramp
+    // down.
+    if (rampingOut_ && (fader_.rampedOut() || decoderDone_ || skippingSilence_))
         finishRamp();
     if (decoderDone_ && !ending_ && mode_ == Mode::Running && !rampingOut_) {
         ending_ = true;
@@ -434,9 +542,12 @@ void Playback::writeToRing(const float *frames, long count)
 {
     const int channels = info_.channels;
     const bool realTime = output_->realTime();
-    // A real-time output is kept about targetFill_ ahead; any output's ring is
-    // refilled in large steps, so that neither side wakes for every block.
-    const long limit = realTime ? targetFill_ : ring_.capacity();
+    // A real-time output is kept about targetFill_ ahead, and at least twice
+    // what its device holds (latency, largest period seen), up to the ring's
+    // size; any output's ring is refilled in large steps, so that neither side
+    // wakes for every block.
+    const long limit = realTime ? std::clamp(2 * output_->deviceBufferFrames(), targetFill_, ring_.capacity())
+                                : ring_.capacity();
     const long refill = realTime ? targetFill_ / 2 : ring_.capacity() / 4;
     long done = 0;
     while (done < count && !quitting_.load()) {

@@ -74,10 +74,14 @@ class Playback : public FrameSource
 
     // Render thread.
     void run();
+    void renderLoop();
+    void fail(const std::string &reason);
     void apply(const Request &r);
     void renderStep();
     void finishRamp();
-    void restartAt(int64_t frame, bool fadeIn);
+    // fromStart: a play from the start, which may skip the leading silence.
+    void restartAt(int64_t frame, bool fadeIn, bool fromStart = false);
+    void playSilenceAsIs();
     void applyParameters();
     void drainStretch(bool lastFrames);
     void emit(float *frames, long count, double trackFrame, double trackPerFrame);
@@ -99,11 +103,13 @@ class Playback : public FrameSource
     std::deque<Request> requests_;
     std::atomic<int> state_{Stopped}; // written under mutex_, read anywhere
     bool quit_ = false;
+    bool failed_ = false; // the render thread ended this playback after a fault
     std::atomic<bool> quitting_{false};
     enum class Mode { Idle, Running, Paused } mode_ = Mode::Idle;
     bool rampingOut_ = false;
     int64_t pendingSeek_ = -1;
     bool pendingFadeIn_ = false;
+    bool pendingFromStart_ = false; // the pending seek is a play from the start
     bool ending_ = false;
     int64_t endIndex_ = 0;
     // endIndex_ while the last frames play out, else -1: lets state() see the
@@ -130,7 +136,8 @@ class Playback : public FrameSource
     std::vector<float> in_, out_;
     double decodedFrames_ = 0;
     bool decoderDone_ = false;
-    double expectedOut_ = 0; // what the stretch stage should hand out, in output frames
+    bool skippingSilence_ = false; // looking for the first sound of a play from the start
+    double expectedOut_ = 0;       // what the stretch stage should hand out, in output frames
     int64_t producedOut_ = 0;
     uint32_t bandsSeen_ = 0xFFFFFFFFu;
 

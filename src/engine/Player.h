@@ -47,6 +47,7 @@ class Player
     bool setSpeed(int speed);
     void setFadeIn(bool on) { params_.fadeIn.store(on); }
     void setFadeOut(bool on) { params_.fadeOut.store(on); }
+    void setSkipLeadingSilence(bool on) { params_.skipLeadingSilence.store(on); }
 
     void wave(int *left, int *right);
     void spectrum(int *left, int *right);

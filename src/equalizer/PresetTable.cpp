@@ -44,7 +44,14 @@ void PresetTable::remove(int j)
 
 void PresetTable::read(const QString &path)
 {
-    const QStringList fields = common::DataFile::readFields(path);
+    // As much as a full table holds, and no more: a name line and ten short
+    // number lines a preset.
+    using common::DataFile;
+    constexpr qsizetype Presets = MaxPresets - 1; // "Normal" is not stored
+    const QStringList fields =
+        DataFile::readFields(
+            path, DataFile::Limit{Presets * FieldsPerPreset, Presets * (DataFile::MaxLineBytes + Bands * 8)})
+            .values;
     for (qsizetype at = 0; at + FieldsPerPreset <= fields.size() && size() < MaxPresets;
          at += FieldsPerPreset) {
         names.append(fields[at]);

@@ -33,9 +33,16 @@ QString PlayCounts::filePath() const
 
 bool PlayCounts::load()
 {
-    if (!common::DataFile::ensureWritable(filePath()))
+    using common::DataFile;
+    if (!DataFile::ensureWritable(filePath()))
         return false;
-    entries.append(common::DataFile::readFields(filePath()));
+    // One entry a line: a quoted line is exactly its text, quotes and commas of
+    // the path included. A line holds a path, the separator and a count.
+    constexpr qint64 LineBytes = DataFile::MaxLineBytes + 4 + 11;
+    const DataFile::Values read = DataFile::readValues(filePath(), DataFile::OtherLines::Fields,
+                                                       DataFile::Limit{MaxEntries, MaxEntries * LineBytes});
+    entries.append(read.values);
+    loadCut = read.cut;
     return true;
 }
 
@@ -60,8 +67,15 @@ int PlayCounts::count(const QString &path) const
     return ok && std::isfinite(v) ? int(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
 }
 
+bool PlayCounts::canCount(const QString &path)
+{
+    return !common::DataFile::holdsLineBreak(path);
+}
+
 int PlayCounts::CountPlay(const QString &path)
 {
+    if (!canCount(path))
+        return 1;
     int result = 1;
     const int i = find(path);
     if (i >= 0) {
@@ -78,6 +92,10 @@ int PlayCounts::CountPlay(const QString &path)
             result = 0;
         }
         entries.removeAt(i);
+    } else if (entries.size() >= MaxEntries) {
+        // Full: the count played longest ago makes room, so the file never
+        // holds more than the next start reads.
+        entries.removeFirst();
     }
     entries.append(path + Separator + QString::number(result));
     common::DataFile::writeQuotedLines(filePath(), entries);

@@ -3,6 +3,7 @@
 #include "Monitor.h"
 #include "TitleScroll.h"
 #include "Transport.h"
+#include "common/DataFile.h"
 #include "common/Engine.h"
 #include "common/Format.h"
 #include "common/Prompts.h"
@@ -57,6 +58,10 @@ void Player::onOptionChanged(int key)
         if (engineReady())
             eng.setFadeOut(opts.isOn(Options::FadeOut) ? 1 : 0);
         break;
+    case Options::NothingBufferPlay:
+        if (engineReady())
+            eng.setSkipLeadingSilence(opts.isOn(Options::NothingBufferPlay) ? 1 : 0);
+        break;
     default:
         break;
     }
@@ -84,10 +89,22 @@ void Player::parkStrip()
 
 void Player::showPlayCount()
 {
-    if (opts.isOn(Options::NotPlayCount))
+    if (opts.isOn(Options::NotPlayCount)) {
         shown.setLabel(15, QStringLiteral("001C"));
-    else
-        shown.setLabel(15, PlayCounts::countText(plays.CountPlay(st.CurrentTrackPath)));
+        return;
+    }
+    const QString &path = st.CurrentTrackPath;
+    if (!PlayCounts::canCount(path) && path != uncountedPath) {
+        // Repeat play counts the same track again: one message is enough.
+        uncountedPath = path;
+        ask.message(
+            common::MessageBox{QStringLiteral("再生回数警告"),
+                               {QStringLiteral("改行を含む名前のファイルは再生回数を記録できません。"),
+                                common::DataFile::shownWithLineBreaks(path)},
+                               common::MessageBox::Icon::Warning,
+                               common::MessageBox::Buttons::Ok});
+    }
+    shown.setLabel(15, PlayCounts::countText(plays.CountPlay(path)));
 }
 
 void Player::mEditPlayCountAllCrear()
@@ -102,6 +119,9 @@ void Player::OpenTrack()
     const QByteArray path = common::Engine::path(st.CurrentTrackPath);
     eng.stop();
     eng.close();
+    // The engine keeps its switches across runs of the program in one process;
+    // the option decides.
+    eng.setSkipLeadingSilence(opts.isOn(Options::NothingBufferPlay) ? 1 : 0);
     if (!common::Engine::ok(eng.open(path.constData(), &st.trackInfo))) {
         scroll->stop();
         common::MessageBox box;
@@ -165,11 +185,11 @@ void Player::OpenTrack()
         shown.setLabelVisible(14, true);
     }
 
-    ReadTrackTag();
-
-    const QString artist = tagModel.artistText();
-    if (!artist.isEmpty() && artist != QLatin1String(" ")) {
-        st.tagInfo.GenreNumber = tagModel.genreIndex();
+    // The genre label follows this file's own tag: a file without a readable
+    // tag shows "-----", whatever the boxes held before.
+    const std::optional<tags::TagFields> tag = ReadTrackTag(TagBoxes::KeepEdits);
+    if (tag && !tag->artist.isEmpty() && tag->artist != QLatin1String(" ")) {
+        st.tagInfo.GenreNumber = readGenre;
         eng.getGenre(&st.tagInfo);
         shown.setLabel(19, common::Engine::text(st.tagInfo.GenreName, sizeof st.tagInfo.GenreName));
     } else {
@@ -197,14 +217,24 @@ void Player::fillGenreList()
     tagModel.setGenreEntries(entries);
 }
 
-void Player::ReadTrackTag()
+std::optional<tags::TagFields> Player::ReadTrackTag(TagBoxes boxes)
 {
     if (st.CurrentTrackPath.isEmpty() || !engineReady())
-        return;
-    fillGenreList();
+        return std::nullopt;
+    // What the user typed into the open editor stays until it is registered
+    // or left; an open by the monitor or a menu does not overwrite it.
+    const bool fillBoxes = boxes == TagBoxes::Fill || !tagModel.hasEdits();
+    if (fillBoxes)
+        fillGenreList();
     const QByteArray path = common::Engine::path(st.CurrentTrackPath.trimmed());
-    if (!common::Engine::ok(eng.getFileTagInfoEX(path.constData(), &st.tagInfo)))
-        return;
+    if (!common::Engine::ok(eng.getFileTagInfoEX(path.constData(), &st.tagInfo))) {
+        // No readable tag: empty boxes, never the previous file's texts, which
+        // a registration would write into this file.
+        readGenre = -1;
+        if (fillBoxes)
+            tagModel.fill(st.CurrentTrackPath, tags::TagFields{}, -1);
+        return std::nullopt;
+    }
     const TagInfo &t = st.tagInfo;
     tags::TagFields f;
     f.title = common::Engine::text(t.Title, sizeof t.Title);
@@ -215,8 +245,33 @@ void Player::ReadTrackTag()
     f.comment = common::Engine::text(t.Comment, sizeof t.Comment);
     if (f.track.isEmpty() || f.track == QLatin1String(" ") || f.track == QLatin1String("-1"))
         f.track = QStringLiteral("0");
-    tagModel.setFields(f);
-    tagModel.setGenreIndex(t.GenreNumber);
+    // The genre list's entry n is genre n; any other number selects nothing.
+    readGenre = t.GenreNumber >= 0 && t.GenreNumber <= 255 ? t.GenreNumber : -1;
+    if (fillBoxes)
+        tagModel.fill(st.CurrentTrackPath, f, readGenre);
+    return f;
+}
+
+void Player::mTagEdit()
+{
+    if (!hasTrack())
+        return;
+    ReadTrackTag();
+    tagModel.requestShow();
+}
+
+void Player::mFileClose()
+{
+    if (hasTrack() && opts.isOn(Options::FileClseMsg)) {
+        const common::Answer answer = ask.message(common::MessageBox{
+            AppTitle,
+            {QStringLiteral("サウンドファイルを閉じます,宜しいですか？")},
+            common::MessageBox::Icon::Question,
+            common::MessageBox::Buttons::YesNo});
+        if (answer != common::Answer::Yes)
+            return;
+    }
+    CloseTrack();
 }
 
 void Player::CloseTrack()

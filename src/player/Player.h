@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "player/MainDisplay.h"
 #include "player/Monitor.h"
@@ -19,6 +20,7 @@
 #include "player/PlayerState.h"
 #include "player/TitleScroll.h"
 #include "player/Transport.h"
+#include "tags/TagEditorModel.h"
 
 namespace common
 {
@@ -32,7 +34,7 @@ class Options;
 namespace tags
 {
 class TagEditorModel;
-}
+} // namespace tags
 
 namespace player
 {
@@ -76,15 +78,23 @@ class Player : public QObject
     void OpenTrack();
     // Stops and closes the track and puts the window back into its empty look.
     void CloseTrack();
-    // Fills the tag editor from the current track's tag (nothing without a track).
-    void ReadTrackTag();
+    // Fills the tag editor from the current track's tag (nothing without a
+    // track): the genre list, then the boxes; a tag that cannot be read leaves
+    // the boxes empty. KeepEdits (OpenTrack): boxes the user has edited in the
+    // open editor keep their texts. Gives the tag read, nullopt when none.
+    enum class TagBoxes { Fill, KeepEdits };
+    std::optional<tags::TagFields> ReadTrackTag(TagBoxes boxes = TagBoxes::Fill);
+    // mTagEdit (Ctrl+T): with a track open, ReadTrackTag and show the editor.
+    void mTagEdit();
 
-    // mFileClose: CloseTrack. mFileReOpen (Ctrl+R): open again, play, PlayRequested.
-    void mFileClose() { CloseTrack(); }
+    // mFileClose: CloseTrack, after a Yes/No question while FileClseMsg is on.
+    // mFileReOpen (Ctrl+R): open again, play, PlayRequested.
+    void mFileClose();
     void mFileReOpen();
 
     // The count step: "001C" while counting is off, else CountPlay of the
-    // current track and its count on Label15.
+    // current track and its count on Label15. A path CntFile.dat cannot hold
+    // (a line break) shows "001C" and is named in a message, once in a row.
     void showPlayCount();
     // mEditPlayCountAllCrear: asks, then empties the counts (the label stays).
     void mEditPlayCountAllCrear();
@@ -130,9 +140,11 @@ class Player : public QObject
     PlayerState st;
     MainDisplay shown;
     PlayCounts plays;
+    QString uncountedPath; // the last path told it cannot be counted
     std::unique_ptr<TitleScroll> scroll;
     std::unique_ptr<Transport> commands;
     std::unique_ptr<Monitor> poll;
+    int readGenre = -1; // the genre number of the last tag read, -1 when none
 };
 
 } // namespace player

@@ -2,21 +2,31 @@
 // The program's logic objects, built in the order they depend on each other,
 // exactly as the program builds them; the windows are bound to them and the
 // tests drive them. The prompts and the shell are the caller's.
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include "common/Engine.h"
 #include "common/Prompts.h"
+#include "common/SaveAsDialog.h"
 #include "common/Shell.h"
+#include "desktop/DesktopCommands.h"
+#include "effects/EffectPanel.h"
 #include "equalizer/GraphicEqualizer.h"
+#include "player/Histories.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
+#include "settings/Properties.h"
 #include "settings/RecentMenus.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
 #include "songlist/FileOpener.h"
+#include "songlist/GenreLists.h"
+#include "songlist/ListExport.h"
 #include "songlist/SongList.h"
+#include "tags/TagEditorCommands.h"
 #include "tags/TagEditorModel.h"
 
 namespace player
@@ -25,11 +35,16 @@ namespace player
 struct ProgramLogic {
     // dir: the program folder, which holds the engine and every data file.
     ProgramLogic(const QString &dir, common::Prompts &prompts, common::Shell &shell)
-        : dir(dir), settings(dir, options, places, recent), tagEditor(dir), songs(dir, prompts, shell, &engine),
-          player(dir, engine, prompts, options, tagEditor), sequencer(player, songs),
-          opener(songs, options, recent, prompts, shell, sequencer),
+        : dir(dir), settings(dir, options, places, recent), tagEditor(dir),
+          songs(dir, prompts, shell, &engine), player(dir, engine, prompts, options, tagEditor),
+          sequencer(player, songs), opener(songs, options, recent, prompts, shell, sequencer),
           startup({engine, prompts, settings, songs, tagEditor, player}),
-          equalizer(dir, engine, prompts, settings.EcoValue)
+          equalizer(dir, engine, prompts, settings.EcoValue),
+          saveAs(dir, prompts),
+          genres(songs, prompts),
+          exports(songs, options, saveAs, prompts),
+          histories(songs.titleSearch(), tagEditor, settings, prompts), desktop(dir, prompts, shell),
+          effects(engine, settings)
     {
         // The equalizer window's load runs while the settings load, as placing
         // the window loads it; start-up then restores its sliders.
@@ -38,9 +53,21 @@ struct ProgramLogic {
         startup.applyEqualizer = [this](int slider, int position) {
             equalizer.setSliderPosition(slider, position);
         };
+        wireEffects();
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
+
+    // A sound file named on the command line (a desktop file association, the
+    // run script) is opened and played as a reopen of it would; a file the
+    // engine refuses is the ordinary "オープンエラー". args: without the program.
+    void openArguments(const QStringList &args)
+    {
+        if (args.isEmpty())
+            return;
+        sequencer.setCurrentTrackPath(QFileInfo(args.constFirst()).absoluteFilePath());
+        player.mFileReOpen();
+    }
 
     QString dir;
     common::Engine engine;
@@ -55,6 +82,30 @@ struct ProgramLogic {
     songlist::FileOpener opener;
     Startup startup;
     equalizer::GraphicEqualizer equalizer;
+    common::SaveAsDialog saveAs;
+    songlist::GenreLists genres;
+    songlist::ListExport exports;
+    Histories histories;
+    // The Properties dialog's commands.
+    settings::Properties properties{settings, player.prompts()};
+    // The tag editor's commands.
+    tags::TagEditorCommands tagCommands{tagEditor, engine, player.prompts(),
+                                        [this] { return player.state().CurrentTrackPath; }};
+    desktop::DesktopCommands desktop;
+    effects::EffectPanel effects;
+
+  private:
+    // Start-up restores the effect speed, the effect and the colour scheme's
+    // check mark through the panel's own commands, then starts Timer2; the
+    // exit routine stops it.
+    void wireEffects()
+    {
+        startup.applyEffectSpeed = [this](int esn) { effects.mViewEffectSpeed(esn); };
+        startup.selectEffect = [this](int n) { effects.mViewEffect(n); };
+        startup.selectColourScheme = [this](int scheme) { effects.checkColourScheme(scheme); };
+        startup.startEffectTimer = [this] { effects.start(); };
+        QObject::connect(&startup, &Startup::quitRequested, &effects, [this] { effects.stop(); });
+    }
 };
 
 } // namespace player

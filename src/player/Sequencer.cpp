@@ -27,6 +27,7 @@ Sequencer::Sequencer(Player &player, songlist::SongList &songs, QObject *parent)
         const Options &opts = this->player.options();
         return opts.isOn(Options::AddDirSelect) ? opts.FastDir() : QString();
     };
+    songs.addSelectsNewSong = [this] { return this->player.options().isOn(Options::AddCursor); };
 }
 
 Sequencer::~Sequencer()
@@ -34,6 +35,7 @@ Sequencer::~Sequencer()
     player.monitor().sequencingStep = nullptr;
     songs.playPath = nullptr;
     songs.addSongsStartFolder = nullptr;
+    songs.addSelectsNewSong = nullptr;
 }
 
 void Sequencer::readState()

@@ -8,6 +8,7 @@
 #include "Player.h"
 #include "TitleScroll.h"
 #include "Transport.h"
+#include "common/DataFile.h"
 #include "common/Engine.h"
 #include "common/Format.h"
 #include "common/Prompts.h"
@@ -82,15 +83,28 @@ bool Startup::loadDataFiles()
         return false;
     }
     const std::function<bool()> rest[] = {
-        [this] { return p.songs.titleSearch().load(); },   [this] { return p.tagEditor.loadArtistHistory(); },
-        [this] { return p.tagEditor.loadAlbumHistory(); }, [this] { return p.songs.loadGenreNames(); },
-        [this] { return p.player.counts().load(); },
+        [this] { return p.songs.titleSearch().load(); },
+        [this] { return p.tagEditor.loadArtistHistory(); },
+        [this] { return p.tagEditor.loadAlbumHistory(); },
+        [this] { return p.songs.loadGenreNames(); },
+        [this] { return loadPlayCounts(); },
     };
     for (const auto &load : rest)
         if (!load()) {
             fileError(other);
             return false;
         }
+    return true;
+}
+
+bool Startup::loadPlayCounts()
+{
+    PlayCounts &counts = p.player.counts();
+    if (!counts.load())
+        return false;
+    if (counts.loadWasCut())
+        p.prompts.message(
+            common::DataFile::cutWarning(QStringLiteral("CntFile.dat"), PlayCounts::MaxEntries));
     return true;
 }
 
@@ -155,7 +169,9 @@ Startup::Result Startup::run()
     if (places.top(WindowPlaces::Main) >= 40000)
         places.setTop(WindowPlaces::Main, 0);
 
-    if (o.isOn(Options::CashMode)) { // 10
+    // 10: with no stored file there is nothing to reopen (opening "" would
+    // only report an open error for a file nobody named).
+    if (o.isOn(Options::CashMode) && !st.CurrentTrackPath.isEmpty()) {
         p.player.OpenTrack();
         p.player.transport().stop();
     }
@@ -250,6 +266,10 @@ void Startup::exitProgram()
     if (done)
         return;
     done = true;
+    // Check10: the sub-windows stay hidden at the next start.
+    if (p.settings.options().isOn(Options::HideSubWindows))
+        for (auto w : {WindowPlaces::Property, WindowPlaces::Graphic, WindowPlaces::Tag, WindowPlaces::Version})
+            p.settings.places().setOpenFlag(w, 0);
     if (p.settings.options().isOn(Options::AppEndSave))
         p.settings.SaveSettings();
     p.player.CloseTrack();

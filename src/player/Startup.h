@@ -91,6 +91,7 @@ class Startup : public QObject
   private:
     bool checkEngine();
     bool loadDataFiles();
+    bool loadPlayCounts();
     void setDefaults();
     void settlePlayMode();
     // After the last step, with the Resume option on: the file of the last

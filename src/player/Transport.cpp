@@ -220,15 +220,12 @@ void Transport::mEditLRDVolumeMAXValue()
         QStringLiteral("不安な方は「いいえ」を選択し右側にあるボリュームを手動で最大値まで上げてください。"));
     if (player.prompts().message(box) != common::Answer::Yes)
         return;
-    PlayerState &st = player.state();
-    if (player.engineReady()) {
-        player.engine().setSoftVolume(100, 100);
-        player.engine().reload();
-    }
-    st.LRDVolumeValue = 100;
-    st.volumeImageOffset = 0;
-    player.display().setImage4ToolTip(QStringLiteral("100"));
-    player.display().setVolumeOffset(0);
+    // The engine plays at 100 whatever the mute state, so the mute ends: the
+    // note, its tooltip and the menu check say so, and both volume tooltips
+    // show the new value.
+    player.state().VolumeMuted = false;
+    player.display().setMuted(false);
+    applyVolume(100);
 }
 
 void Transport::mEditWaveVolumeMAXValue()

@@ -7,10 +7,16 @@
 // replaces a key's line in place, appends a new key at the end of its section
 // (creating the section at the end of the file), and rewrites the whole file
 // atomically, so a crash or a full disk leaves the old file whole.
+//
+// Loading indexes the sections and keys once, so a lookup costs the same in a
+// file of any size; the text is kept as read, the lines only as places in it.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace settings
 {
@@ -46,20 +52,54 @@ class IniFile
     bool save() const;
 
   private:
-    struct Line {
-        QByteArray raw; // without its line end
+    // Whole lines of `text`, each with its CR LF: a header, a key line, or a
+    // run of other lines (blank and non-blank lines in separate runs).
+    struct Piece {
+        qsizetype from;
+        qsizetype size;
     };
-    // Index of the section's header line, or -1.
-    int findSection(const QString &section) const;
-    // Index of the key line within the section starting at header, or -1.
-    int findKey(int header, const QString &key) const;
-    // One past the section's last line.
-    int sectionEnd(int header) const;
-    static bool isHeader(const QByteArray &raw, QString *name = nullptr);
-    static bool keyOf(const QByteArray &raw, QString *name);
+    struct Section {
+        qsizetype header; // its header's piece; -1 for a section setValue created
+        qsizetype last;   // the piece its new keys follow: its last non-blank line
+    };
+    // Keys setValue added to a section, in order, and a created section's header.
+    struct Added {
+        QByteArray header;
+        QList<QByteArray> lines;
+        QStringList names;
+    };
+
+    void index(const QByteArray &normalised);
+    QByteArrayView line(qsizetype piece) const;
+    QByteArrayView sectionName(qsizetype section) const;
+    static QString valueOf(QByteArrayView line);
+    static qsizetype indexOfName(const QStringList &names, const QString &name);
+    std::optional<qsizetype> findSection(const QString &section) const;
+    std::optional<qsizetype> findKey(qsizetype section, const QString &key) const;
+    static size_t nameHash(QByteArrayView name, size_t seed);
+    static size_t nameHash(const QString &name, size_t seed);
+    static bool sameName(QByteArrayView a, QByteArrayView b);
+    static bool isHeader(QByteArrayView raw, QByteArrayView *name = nullptr);
+    static bool keyOf(QByteArrayView raw, QByteArrayView *name);
 
     QString filePath;
-    QList<QByteArray> lines;
+    QByteArray text; // the file as read, every line ended by CR LF
+    std::vector<Piece> pieces;
+    std::vector<Section> sections;
+    // Name hash (a key's seeded by its section) -> the first section of that
+    // name, or the first key line of that name in its section; a name whose
+    // hash another name took first goes to the overflow list.
+    struct KeyAt {
+        qsizetype section;
+        qsizetype piece;
+    };
+    QHash<size_t, qsizetype> sectionIndex;
+    QHash<size_t, KeyAt> keyIndex;
+    QList<QPair<size_t, qsizetype>> sectionOverflow;
+    QList<QPair<size_t, KeyAt>> keyOverflow;
+    QHash<qsizetype, QByteArray> replaced; // piece -> its line as set
+    QHash<qsizetype, Added> added;         // section -> what was added to it
+    QList<qsizetype> createdSections;      // in the order they were created
 };
 
 } // namespace settings

@@ -5,10 +5,11 @@ namespace settings
 
 RecentMenus::RecentMenus(QObject *parent) : QObject(parent)
 {
+    // The captions the menus are designed with, until LoadSettings sets them.
     for (int i = 0; i < FileItems; ++i)
-        files.append(QString());
+        files.append(filePlaceholder(i));
     for (int i = 0; i < FolderItems; ++i)
-        folders.append(QString());
+        folders.append(folderPlaceholder(i));
 }
 
 void RecentMenus::setFileCaption(int index, const QString &caption)

@@ -2,8 +2,9 @@
 // The captions of the recent-file menu (mFileHistoryFileNum(0..4)) and the
 // recent-folder menu (mFileHistoryFolderNum(0..2)) with their fill counts
 // HisFileFrag and HisFolderFrag. A filled item's caption is the full path; an
-// unfilled one reads "3 - NothingPath" / "2 - NothingFolder". The shifting rules
-// of the open commands work on this model; the menus show it.
+// unfilled one reads "3 - NothingPath" / "2 - NothingFolder"; a filled one whose
+// key was missing from Setting.ini is empty. The shifting rules of the open
+// commands work on this model; the menus show it as it is.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,9 @@ class RecentMenus : public QObject
     void setFolderCaption(int index, const QString &caption);
 
     // Stored as unsigned 8-bit values; a hand-edited file may hold more than the
-    // item count, which the menus then treat as "all filled".
+    // item count: every item then counts as filled, and opening a file records
+    // nothing (only a count below the item count fills, only a count equal to
+    // it shifts).
     int HisFileFrag() const { return fileCount; }
     int HisFolderFrag() const { return folderCount; }
     void setHisFileFrag(int count);

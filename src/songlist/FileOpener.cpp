@@ -80,13 +80,16 @@ void FileOpener::openPath(const QString &path, bool folderMode)
 void FileOpener::recordFile(const QString &path)
 {
     // Filled items oldest first; when all five are filled they move up one and
-    // the newest takes the last. No duplicate check.
+    // the newest takes the last. No duplicate check. A hand-edited count above
+    // five changes nothing.
     const int filled = recent.HisFileFrag();
     if (filled >= 0 && filled < RecentMenus::FileItems) {
         recent.setFileCaption(filled, path);
         recent.setHisFileFrag(filled + 1);
         return;
     }
+    if (filled != RecentMenus::FileItems)
+        return;
     for (int i = 0; i + 1 < RecentMenus::FileItems; ++i)
         recent.setFileCaption(i, recent.fileCaption(i + 1));
     recent.setFileCaption(RecentMenus::FileItems - 1, path);
@@ -100,6 +103,8 @@ void FileOpener::recordFolder(const QString &folder)
         recent.setHisFolderFrag(filled + 1);
         return;
     }
+    if (filled != RecentMenus::FolderItems)
+        return;
     for (int i = 0; i + 1 < RecentMenus::FolderItems; ++i)
         recent.setFolderCaption(i, recent.folderCaption(i + 1));
     recent.setFolderCaption(RecentMenus::FolderItems - 1, folder);
@@ -112,7 +117,9 @@ bool FileOpener::HistoryFolderMode() const
 
 void FileOpener::openRecentFile(int index)
 {
-    if (index < 0 || index >= RecentMenus::FileItems || index >= recent.HisFileFrag())
+    // A placeholder, or a filled item whose key was missing (empty caption): nothing.
+    if (index < 0 || index >= RecentMenus::FileItems || index >= recent.HisFileFrag() ||
+        recent.fileCaption(index).isEmpty())
         return;
     player.setHistoryTrackOpen(true);
     player.setCurrentTrackPath(recent.fileCaption(index));
@@ -121,7 +128,8 @@ void FileOpener::openRecentFile(int index)
 
 void FileOpener::openRecentFolder(int index)
 {
-    if (index < 0 || index >= RecentMenus::FolderItems || index >= recent.HisFolderFrag())
+    if (index < 0 || index >= RecentMenus::FolderItems || index >= recent.HisFolderFrag() ||
+        recent.folderCaption(index).isEmpty())
         return;
     player.setHistoryFolderMode(true);
     folderIndex = index;
@@ -153,7 +161,8 @@ void FileOpener::fillFolderView()
     }
     if (files->isEmpty())
         return; // an empty folder leaves FolderList.dat as it was
-    QList<SongEntry> kept = FolderScan::keep(folder, *files, FolderScan::folderExtensions());
+    QList<SongEntry> kept =
+        songs.keepStorable(FolderScan::keep(folder, *files, FolderScan::folderExtensions()));
     if (kept.size() > SongList::MaxEntries)
         kept = kept.mid(0, SongList::MaxEntries);
     ListFile::write(songs.viewFilePath(SongList::FolderView, {}), kept);

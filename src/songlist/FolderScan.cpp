@@ -34,9 +34,20 @@ std::optional<QStringList> FolderScan::fileNames(const QString &folder)
     if (!info.isDir() || !info.isReadable() || !info.isExecutable())
         return std::nullopt;
     // Name order ignoring case is what the file browser of the older system
-    // listed; readdir order here would differ from run to run.
-    QDir d(folder);
-    return d.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    // listed; readdir order here would differ from run to run. Regular files
+    // only (a link to one counts): a pipe, socket or device is no song.
+    QStringList names;
+    const QFileInfoList found =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &file : found)
+        if (file.isFile())
+            names.append(file.fileName());
+    return names;
+}
+
+bool FolderScan::isRegularFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
 }
 
 QList<SongEntry> FolderScan::keep(const QString &folder, const QStringList &names,

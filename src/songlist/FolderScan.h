@@ -19,9 +19,11 @@ class FolderScan
     // Drop: "mp3", "MP3", "mp2", "MP2", "mp", "MP", "rmp", "RMP", "wav", "WAV".
     static const QStringList &dropExtensions();
 
-    // The folder's own files (no subfolders), in name order; nullopt when the
-    // folder cannot be listed.
+    // The folder's own regular files (no subfolders, pipes or devices), in name
+    // order; nullopt when the folder cannot be listed.
     static std::optional<QStringList> fileNames(const QString &folder);
+    // A regular file, or a link to one.
+    static bool isRegularFile(const QString &path);
     // An entry for each file whose extension is one of `extensions`, in order.
     static QList<SongEntry> keep(const QString &folder, const QStringList &fileNames,
                                  const QStringList &extensions);

@@ -1,6 +1,5 @@
 #include "ListFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "common/DataFile.h"
@@ -12,26 +11,38 @@ namespace songlist
 using common::DataFile;
 using common::TextCodec;
 
-ListRead ListFile::parse(const QByteArray &bytes, int maxEntries)
+namespace
 {
-    const QStringList fields = DataFile::decodeFields(bytes);
+
+ListRead pairs(const DataFile::Values &read, int maxEntries)
+{
+    const QStringList &values = read.values;
     ListRead result;
-    const qsizetype pairs = fields.size() / 2;
-    result.truncated = pairs > maxEntries;
-    const qsizetype kept = std::min<qsizetype>(pairs, maxEntries);
+    const qsizetype kept = std::min<qsizetype>(values.size() / 2, maxEntries);
+    result.truncated = read.cut || values.size() / 2 > maxEntries;
     result.entries.reserve(kept);
     for (qsizetype i = 0; i < kept; ++i)
-        result.entries.append(SongEntry{fields[2 * i], fields[2 * i + 1]});
+        result.entries.append(SongEntry{values[2 * i], values[2 * i + 1]});
     return result;
+}
+
+} // namespace
+
+DataFile::Limit ListFile::limit(int maxEntries)
+{
+    constexpr qint64 NameLineBytes = 255 + 4;
+    return DataFile::Limit{2 * qsizetype(maxEntries), maxEntries * (NameLineBytes + DataFile::MaxLineBytes)};
+}
+
+ListRead ListFile::parse(const QByteArray &bytes, int maxEntries)
+{
+    return pairs(DataFile::decodeValues(bytes, DataFile::OtherLines::Fields, limit(maxEntries).values),
+                 maxEntries);
 }
 
 ListRead ListFile::read(const QString &path, int maxEntries)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    // Same cap as every data file: a hostile file cannot exhaust memory.
-    return parse(f.read(256LL * 1024 * 1024), maxEntries);
+    return pairs(DataFile::readValues(path, DataFile::OtherLines::Fields, limit(maxEntries)), maxEntries);
 }
 
 QByteArray ListFile::encode(const QList<SongEntry> &entries)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include "common/DataFile.h"
 #include "songlist/SongEntry.h"
 
 namespace songlist
@@ -17,17 +18,21 @@ namespace songlist
 
 struct ListRead {
     QList<SongEntry> entries;
-    bool truncated = false; // the file held more entries than a list can
+    bool truncated = false; // the file held more than a list can; only its start was read
 };
 
 class ListFile
 {
   public:
-    // Reads the file field by field, two fields an entry, keeping at most
-    // maxEntries. A missing or unreadable file reads as empty. A damaged file
-    // whose last name has no path loses that name only.
+    // Reads the file one value a line (a quoted line holds exactly the text
+    // between its quotes; any other line is read by the field rule), two values
+    // an entry, keeping at most maxEntries. A missing or unreadable file reads
+    // as empty. A damaged file whose last name has no path loses that name only.
     static ListRead read(const QString &path, int maxEntries);
     static ListRead parse(const QByteArray &bytes, int maxEntries);
+    // What a list of maxEntries entries can fill: two values an entry, a name
+    // (a file's base name, 255 bytes at most) and a path, each a quoted line.
+    static common::DataFile::Limit limit(int maxEntries);
     static QByteArray encode(const QList<SongEntry> &entries);
     // Atomic rewrite; false when the file could not be replaced.
     static bool write(const QString &path, const QList<SongEntry> &entries);

@@ -1,46 +1,15 @@
 #include "M3uList.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QUrl>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "common/DataFile.h"
 #include "common/Format.h"
 #include "common/TextCodec.h"
+#include "songlist/FolderScan.h"
 
 namespace songlist
 {
-
-namespace
-{
-
-// A list of 32767 entries of the longest paths the system takes fits well
-// inside; anything longer is not a play list anyone wrote.
-constexpr qint64 MaxListBytes = 32767LL * 4100;
-
-QByteArray readRegular(const QString &path)
-{
-    // Non-blocking, then fstat: a pipe or a device named like a list is
-    // refused at once instead of hanging the window.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat st {
-    };
-    QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        QFile f;
-        if (f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            bytes = f.read(std::min<qint64>(st.st_size, MaxListBytes));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-} // namespace
 
 QString M3uList::localFile(const QString &text)
 {
@@ -66,8 +35,10 @@ bool M3uList::isPlayList(const QString &path)
 QStringList M3uList::read(const QString &path, int maxEntries)
 {
     QStringList kept;
-    for (const QString &entry : parse(readRegular(path), common::Format::parentFolder(path), maxEntries))
-        if (QFileInfo(entry).isFile())
+    for (const QString &entry :
+         parse(common::DataFile::readBytes(path, common::DataFile::Limit{}.bytes).bytes,
+               common::Format::parentFolder(path), maxEntries))
+        if (FolderScan::isRegularFile(entry))
             kept.append(entry);
     return kept;
 }

@@ -1,7 +1,6 @@
 #include "SongList.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <cstring>
 
 #include "common/DataFile.h"
@@ -10,6 +9,7 @@
 #include "common/Prompts.h"
 #include "common/Shell.h"
 #include "songlist/FolderScan.h"
+#include "songlist/GenreLists.h"
 #include "songlist/ListFile.h"
 #include "songlist/M3uList.h"
 
@@ -148,7 +148,7 @@ QString SongList::viewFilePath(int index, const QString &name) const
         return {};
     // A genre name becomes part of a file name in the program folder; one that
     // would reach outside it (or cannot be a file name) names no file.
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+    if (!GenreLists::namesFile(name))
         return {};
     return dir + QDir::separator() + QStringLiteral("CList") + name + QStringLiteral(".dat");
 }
@@ -169,10 +169,11 @@ QList<SongEntry> SongList::readView(const QString &file)
 bool SongList::LoadAllSongs()
 {
     const QString file = viewFilePath(AllSongs, {});
-    if (!DataFile::ensureWritable(file) && ListFile::isReadOnly(file))
+    if (!DataFile::ensureWritable(file))
         return false;
     list = readView(file);
     selected = -1;
+    ++loads;
     viewIndex = AllSongs;
     viewName.clear();
     emit entriesReset();
@@ -183,12 +184,16 @@ bool SongList::LoadAllSongs()
 bool SongList::loadGenreNames()
 {
     const QString file = dir + QDir::separator() + GenreListFile;
-    if (!DataFile::ensureWritable(file) && ListFile::isReadOnly(file))
+    if (!DataFile::ensureWritable(file))
         return false;
-    QStringList names = DataFile::readFields(file);
-    if (names.size() > MaxEntries - FirstGenre)
-        names = names.mid(0, MaxEntries - FirstGenre);
-    setGenreNames(names);
+    // Combo1 holds the three fixed views and the genres; a genre name is part
+    // of a file name ("CList" + name + ".dat", 255 bytes at most).
+    const qsizetype room = MaxEntries - FirstGenre;
+    const DataFile::Values read =
+        DataFile::readValues(file, DataFile::OtherLines::Fields, DataFile::Limit{room, room * (255 + 4)});
+    if (read.cut)
+        prompts.message(DataFile::cutWarning(GenreListFile, room));
+    setGenreNames(read.values);
     return true;
 }
 
@@ -215,6 +220,7 @@ bool SongList::changeView(int index)
     DataFile::ensureWritable(nextFile);
     list = readView(nextFile);
     selected = -1;
+    ++loads;
     viewIndex = index;
     viewName = views[index];
     SongListDisplay next = shown;
@@ -232,6 +238,22 @@ bool SongList::changeView(int index)
     return true;
 }
 
+bool SongList::refreshView()
+{
+    // Read back only what was just written: a view whose file cannot be
+    // written keeps its entries in memory.
+    if (!SaveCurrentView()) {
+        prompts.message(cannotWriteBox());
+        return false;
+    }
+    const int keep = selected;
+    list = readView(viewFilePath(viewIndex, viewName));
+    selected = -1;
+    emit entriesReset();
+    SelectEntry(keep < count() ? keep : -1);
+    return true;
+}
+
 bool SongList::SaveCurrentView()
 {
     const QString file = viewFilePath(viewIndex, viewName);
@@ -244,11 +266,35 @@ void SongList::RecordRecentSong(const QString &name, const QString &path)
     // goes once the file would hold more than 30.
     const QString file = dir + QDir::separator() + RecentListFile;
     DataFile::ensureWritable(file);
-    QStringList scratch = DataFile::readFields(file);
+    QStringList scratch =
+        DataFile::readValues(file, DataFile::OtherLines::Fields, ListFile::limit(MaxEntries)).values;
     scratch << name << path;
     if (scratch.size() > 2 * RecentPairs)
         scratch.erase(scratch.begin(), scratch.begin() + 2);
     DataFile::writeQuotedLines(file, scratch);
+}
+
+QList<SongEntry> SongList::keepStorable(const QList<SongEntry> &entries)
+{
+    QList<SongEntry> kept;
+    QStringList refused;
+    for (const SongEntry &e : entries) {
+        if (DataFile::holdsLineBreak(e.path) || DataFile::holdsLineBreak(e.name))
+            refused.append(DataFile::shownWithLineBreaks(e.path));
+        else
+            kept.append(e);
+    }
+    if (refused.isEmpty())
+        return kept;
+    // One box for the whole command, naming the first few.
+    constexpr qsizetype Named = 10;
+    QStringList lines{QStringLiteral("改行を含む名前のファイルはリストに登録できません。")};
+    lines += refused.mid(0, Named);
+    if (refused.size() > Named)
+        lines.append(QStringLiteral("ほか%1件").arg(refused.size() - Named));
+    prompts.message(MessageBox{QStringLiteral("リスト登録警告"), lines, MessageBox::Icon::Warning,
+                               MessageBox::Buttons::Ok});
+    return kept;
 }
 
 void SongList::warnFull()
@@ -282,7 +328,7 @@ int SongList::appendLimited(const QList<SongEntry> &more)
 
 bool SongList::appendEntry(const SongEntry &entry)
 {
-    if (!insertEntry(count(), entry))
+    if (keepStorable({entry}).isEmpty() || !insertEntry(count(), entry))
         return false;
     emit entriesReset();
     emit selectionChanged(selected);
@@ -329,10 +375,16 @@ void SongList::addSongs()
             continue;
         }
         const SongEntry entry = FolderScan::entryFor(path);
+        if (keepStorable({entry}).isEmpty())
+            continue;
         if (!insertEntry(count(), entry))
             break;
         emit entriesReset();
-        SelectEntry(count() - 1);
+        // With AddCursor off the selection stays where it was.
+        if (!addSelectsNewSong || addSelectsNewSong())
+            SelectEntry(count() - 1);
+        else
+            emit selectionChanged(selected);
         updateCounter();
         RecordRecentSong(entry.name, entry.path);
     }
@@ -345,7 +397,8 @@ void SongList::addFolder()
     const QString folder = FolderScan::cutAtNul(prompts.chooseFolder(
         QStringLiteral("一括でリストに追加するフォルダを選択してください。"), QString()));
     const QStringList files = FolderScan::fileNames(folder).value_or(QStringList());
-    const QList<SongEntry> kept = FolderScan::keep(folder, files, FolderScan::folderExtensions());
+    const QList<SongEntry> kept =
+        keepStorable(FolderScan::keep(folder, files, FolderScan::folderExtensions()));
     if (appendLimited(kept) > 0) {
         emit entriesReset();
         emit selectionChanged(selected);
@@ -374,6 +427,7 @@ void SongList::clearAll()
         return;
     list.clear();
     selected = -1;
+    ++loads;
     SongListDisplay next = shown;
     next.label2.clear();
     next.list1ToolTip.clear();
@@ -466,12 +520,13 @@ void SongList::dropFiles(const QStringList &localPathsOrUrls)
 void SongList::dropPaths(const QStringList &scratch)
 {
     // List3 holds the dropped paths in drop order; only sound files by their
-    // extension are taken, and never a folder, whatever its name. A dropped
-    // m3u play list stands for its entries, which pass the same rule.
+    // extension are taken, and only regular files, whatever their name: never
+    // a folder, a pipe or a device. A dropped m3u play list stands for its
+    // entries, which pass the same rule.
     QList<SongEntry> kept;
     auto take = [&kept](const QString &path) {
         if (FolderScan::dropExtensions().contains(Format::extension(path), Qt::CaseSensitive) &&
-            !QFileInfo(path).isDir())
+            FolderScan::isRegularFile(path))
             kept.append(FolderScan::entryFor(path));
     };
     for (const QString &path : scratch) {
@@ -482,7 +537,7 @@ void SongList::dropPaths(const QStringList &scratch)
         }
         take(path);
     }
-    if (appendLimited(kept) > 0) {
+    if (appendLimited(keepStorable(kept)) > 0) {
         emit entriesReset();
         emit selectionChanged(selected);
     }

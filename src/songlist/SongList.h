@@ -64,6 +64,10 @@ class SongList : public QObject
     void SelectEntry(int i);
 
     const SongListDisplay &display() const { return shown; }
+    // Grows each time the list is loaded whole (start-up, a view change, a
+    // clear): the window shows a newly loaded list from its top, and keeps its
+    // place through the edits of one loaded list.
+    int listLoads() const { return loads; }
     QString counterText() const { return shown.label1; }
 
     // --- views
@@ -87,6 +91,10 @@ class SongList : public QObject
     bool changeView(int index);
     // Writes the entries to the file named by GenreViewIndex/GenreViewName.
     bool SaveCurrentView();
+    // mViewUpdate (F5): saves the view, then reads it again from its file; the
+    // selection stays where it was. False, with the message, when the file
+    // cannot be written: then nothing changes.
+    bool refreshView();
     // Appends the pair to His30List.dat, keeping the newest 30 (failures ignored).
     void RecordRecentSong(const QString &name, const QString &path);
 
@@ -105,13 +113,18 @@ class SongList : public QObject
     void mainScreen();                                   // Command9 and the close box: save, hide
     void openSelectedFolder();                           // Label2 / Picture1 double-click
     // Appends one entry at the end (the main window's automatic list addition).
-    // False when the list is full.
+    // False when the list is full or the entry cannot be stored.
     bool appendEntry(const SongEntry &entry);
     // Appends the entries at the end in one step (files given from outside);
     // as many as fit, with the "full" warning for the rest. The count taken.
+    // The entries must be storable (keepStorable).
     int appendEntries(const QList<SongEntry> &entries);
     // The "リスト登録警告" box: the list holds 32767 entries, no more.
     void warnFull();
+    // A list file holds one name or path a line, so an entry whose path holds
+    // a line break cannot be stored: the entries without those, in order; one
+    // message ("リスト登録警告") names the ones taken out.
+    QList<SongEntry> keepStorable(const QList<SongEntry> &entries);
 
     // The title search and its history (Combo2, Title.txt).
     TitleSearch &titleSearch() { return search; }
@@ -120,6 +133,9 @@ class SongList : public QObject
     // Wired by the program: the add-songs dialog's start folder (FastDir while
     // AddDirSelect is on, else empty).
     std::function<QString()> addSongsStartFolder;
+    // Wired by the program: the add-songs command selects the song it added
+    // (AddCursor); unset, it always does.
+    std::function<bool()> addSelectsNewSong;
     // Wired by the player: CurrentTrackPath := path, OpenTrack, play,
     // PlayRequested, EngineState. Run by the Play button before the save.
     std::function<void(const QString &path)> playPath;
@@ -155,6 +171,7 @@ class SongList : public QObject
 
     QList<SongEntry> list;
     int selected = -1;
+    int loads = 0;
     SongListDisplay shown;
     QStringList genres;
     int viewIndex = 0;

@@ -51,11 +51,15 @@ TitleSearch::TitleSearch(SongList &list) : songs(list) {}
 bool TitleSearch::load()
 {
     const QString file = historyFile(songs);
-    if (!DataFile::ensureWritable(file) && ListFile::isReadOnly(file))
+    if (!DataFile::ensureWritable(file))
         return false;
-    items = DataFile::readFields(file);
-    if (items.size() > SongList::MaxEntries)
-        items = items.mid(0, SongList::MaxEntries);
+    // One item a line: a quoted line is exactly what was typed, any other line
+    // (an older or hand-made file) one item whole, so "Earth, Wind & Fire"
+    // stays one search text.
+    const DataFile::Values read = DataFile::readValues(file, DataFile::OtherLines::Whole, DataFile::Limit{});
+    items = read.values;
+    if (read.cut)
+        songs.prompts.message(DataFile::cutWarning(QStringLiteral("Title.txt")));
     emit historyChanged();
     return true;
 }
@@ -118,11 +122,11 @@ bool TitleSearch::save()
     return false;
 }
 
-void TitleSearch::clearHistory()
+bool TitleSearch::clearHistory()
 {
     items.clear();
     emit historyChanged();
-    save();
+    return DataFile::writeBytes(historyFile(songs), QByteArray());
 }
 
 } // namespace songlist

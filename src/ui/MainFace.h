@@ -15,6 +15,7 @@ namespace ui
 {
 
 class ClickLabel;
+class EffectArea;
 class PictureButton;
 class SeekBar;
 
@@ -36,7 +37,7 @@ class MainFace : public QWidget
     QWidget *picture(int n) const { return pictures.at(size_t(n)); }
     SeekBar *seekBar() const { return seek; }
     // The effect area Picture4, which shows the effect frames.
-    QLabel *effectArea() const { return effect; }
+    EffectArea *effectArea() const { return effect; }
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,7 +56,7 @@ class MainFace : public QWidget
     std::array<ClickLabel *, 7> images{};
     std::array<QWidget *, 8> pictures{};
     SeekBar *seek = nullptr;
-    QLabel *effect = nullptr;
+    EffectArea *effect = nullptr;
 };
 
 } // namespace ui

@@ -64,20 +64,6 @@ MainMenuBinding::MainMenuBinding(MainMenus &m, SongListWindow &list, const Logic
     connect(&logic.settings.recent(), &settings::RecentMenus::changed, this,
             &MainMenuBinding::showRecentCaptions);
 
-    // The effect menus' check marks, which start-up restores. The effect
-    // panel's commands come with the effects; until then the items show the
-    // stored choice and stay disabled.
-    logic.startup.applyEffectSpeed = [this](int esn) {
-        checkOnly(QStringLiteral("mViewEffectSpeed_"), esn, 3);
-    };
-    logic.startup.selectEffect = [this](int effect) {
-        for (int i = 1; i <= 6; ++i)
-            if (QAction *a = menus.action(QStringLiteral("mViewEffect0%1").arg(i)))
-                a->setChecked(i == (effect >= 2 && effect <= 6 ? effect : 1));
-    };
-    logic.startup.selectColourScheme = [this](int scheme) {
-        checkOnly(QStringLiteral("mViewColorNum_"), scheme, 4);
-    };
     syncChecks();
     showRecentCaptions();
 }
@@ -144,7 +130,6 @@ void MainMenuBinding::bindCommands()
 
     bind("mEditUndoPitch", [&t] { t.mEditUndoPitch(); });
     bind("mEditPlayCountAllCrear", [&p] { p.mEditPlayCountAllCrear(); });
-    bind("mEditTitleHystoryDelete", [this] { logic.songs.titleSearch().clearHistory(); });
     bind("mEditWaveVolumeMAXValue", [&t] { t.mEditWaveVolumeMAXValue(); });
     bind("mEditLRDVolumeMAXValue", [&t] { t.mEditLRDVolumeMAXValue(); });
     bind("mEditSave", [this] { logic.settings.SaveSettings(); });
@@ -185,16 +170,13 @@ void MainMenuBinding::syncChecks()
 
 void MainMenuBinding::showRecentCaptions()
 {
-    // Before start-up fills them the captions are empty; the items keep their
-    // placeholders until then.
+    // As they are: a filled item whose key was missing shows its empty caption.
     const settings::RecentMenus &r = logic.settings.recent();
     for (int i = 0; i < settings::RecentMenus::FileItems; ++i)
-        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFileNum_%1").arg(i));
-            a && !r.fileCaption(i).isEmpty())
+        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFileNum_%1").arg(i)))
             a->setText(literal(r.fileCaption(i)));
     for (int i = 0; i < settings::RecentMenus::FolderItems; ++i)
-        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFolderNum_%1").arg(i));
-            a && !r.folderCaption(i).isEmpty())
+        if (QAction *a = menus.action(QStringLiteral("mFileHistoryFolderNum_%1").arg(i)))
             a->setText(literal(r.folderCaption(i)));
 }
 

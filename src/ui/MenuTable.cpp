@@ -65,7 +65,7 @@ QList<MenuEntry> build()
         item("mFileChangeMP3", "RMP形式をMP3形式に変更(&M)..."),
         end(),
         sep(),
-        item("mFileApplicationEnd", "Varellinの終了(&X)"),
+        item("mFileApplicationEnd", "Lirandelの終了(&X)"),
         end(),
 
         menu("mEdit", "編集(&E)"),

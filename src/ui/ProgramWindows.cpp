@@ -1,24 +1,45 @@
 #include "ui/ProgramWindows.h"
 
+#include <QAction>
+
+#include "ui/MainMenus.h"
+
 namespace ui
 {
 
 using W = settings::WindowPlaces;
 
+void ProgramWindows::onMenu(const char *item, const std::function<void()> &command)
+{
+    if (QAction *a = form1.menus().action(QString::fromLatin1(item))) {
+        a->setEnabled(true);
+        QObject::connect(a, &QAction::triggered, &form1, command);
+    }
+}
+
 ProgramWindows::ProgramWindows(player::ProgramLogic &p)
-    : form2(p.songs, &form1),
-      form3(QStringLiteral("Form3"), QStringLiteral("プロパティ"), 4110, 5190, &form1),
+    : form2(p.songs, &form1), form3(p.options, p.properties, &form1),
       form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430, &form1),
-      form5(QStringLiteral("Form5"), QStringLiteral("タグ編集"), 4470, 2535, &form1),
-      form6(QStringLiteral("Form6"), QStringLiteral("バージョン情報"), 3510, 1830, &form1),
+      form5(p.tagEditor, p.tagCommands, &form1),
+      form6([&p] { return p.engine.getVersion ? p.engine.getVersion() : 0; }, &form1),
       bind3(form3, p.places, W::Property), bind4(form4, p.places, W::Graphic), bind5(form5, p.places, W::Tag),
       bind6(form6, p.places, W::Version),
       logic{p.player, p.sequencer, p.startup, p.songs, p.opener, p.settings}, face(form1, form2, logic),
       menus(form1.menus(), form2, logic),
-      face4(form4), equalizer4(face4, form4, bind4, p.equalizer, form1.menus())
+      face4(form4), equalizer4(face4, form4, bind4, p.equalizer, form1.menus()),
+      listMenus(form1.menus(), form2, p.songs, p.exports, p.histories),
+      genreFrame(p.genres, p.songs, form3.genreFrameHost()), tray(form1.windowIcon()),
+      desktop({form1, form3, form4, form5, form6, bind6, p.options, p.places, p.desktop, p.player.display(),
+               tray}),
+      effects(form1, p.effects)
 {
     // Start-up shows the sub-windows whose open flag was stored as 1.
     p.startup.showWindow = [this](W::Window w) { open(w); };
+    onMenu("mProperty", [this] { open(W::Property); });
+    onMenu("mTagEdit", [&p] { p.player.mTagEdit(); });
+    QObject::connect(&p.tagEditor, &tags::TagEditorModel::showRequested, &form5, [this] { open(W::Tag); });
+    onMenu("mEditMusicHystoryDelete", [&p] { p.tagCommands.deleteArtistHistory(); });
+    onMenu("mEditAlbumHystoryDelete", [&p] { p.tagCommands.deleteAlbumHistory(); });
 }
 
 void ProgramWindows::open(W::Window w)

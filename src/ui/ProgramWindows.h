@@ -4,17 +4,27 @@
 // tests all take this one graph, so none of them can drift from the others.
 // Each window's contents and binding join here as their parts of the program
 // land.
+#include <functional>
+
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
+#include "ui/DesktopBinding.h"
+#include "ui/EffectBinding.h"
 #include "ui/EqualizerBinding.h"
 #include "ui/EqualizerFace.h"
+#include "ui/GenreFrame.h"
+#include "ui/ListMenuBinding.h"
 #include "ui/Logic.h"
 #include "ui/MainMenuBinding.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBinding.h"
+#include "ui/PropertiesWindow.h"
+#include "ui/QtTray.h"
 #include "ui/SongListWindow.h"
 #include "ui/SubWindow.h"
 #include "ui/SubWindowBinding.h"
+#include "ui/TagEditorWindow.h"
+#include "ui/VersionWindow.h"
 
 namespace ui
 {
@@ -26,11 +36,16 @@ struct ProgramWindows {
 
     // Opens a sub-window as the user would (shown, open flag 1).
     void open(settings::WindowPlaces::Window w);
+    // Enables a main-menu item that opens or drives a sub-window.
+    void onMenu(const char *item, const std::function<void()> &command);
 
     ui::MainWindow form1;
     ui::SongListWindow form2;
     // The modeless sub-windows: created hidden, then only shown and hidden.
-    ui::SubWindow form3, form4, form5, form6;
+    ui::PropertiesWindow form3;
+    ui::SubWindow form4;
+    ui::TagEditorWindow form5;
+    ui::VersionWindow form6;
     ui::SubWindowBinding bind3, bind4, bind5, bind6;
     ui::Logic logic;
     ui::MainWindowBinding face;
@@ -38,6 +53,12 @@ struct ProgramWindows {
     // Form4's controls and their binding to the equalizer.
     ui::EqualizerFace face4;
     ui::EqualizerBinding equalizer4;
+    ui::ListMenuBinding listMenus;
+    // The Properties dialog's genre frame, in its host.
+    ui::GenreFrame genreFrame;
+    ui::QtTray tray;
+    ui::DesktopBinding desktop;
+    ui::EffectBinding effects;
 };
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include "songlist/SongList.h"
@@ -14,6 +15,7 @@
 #include "ui/DropList.h"
 #include "ui/PlainTip.h"
 #include "ui/Twips.h"
+#include "ui/ViewSelector.h"
 #include "ui/WindowFont.h"
 
 namespace ui
@@ -101,9 +103,13 @@ SongListWindow::SongListWindow(SongList &list_, QWidget *parent)
             combo1->setCurrentIndex(songs.GenreViewIndex());
         }
     });
-    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
+    // The highlight the user sets is the song list's selection, whichever way
+    // it changed; the song list's answer (counter, path strip, buttons) follows.
+    connect(list, &DropList::selectedRowChanged, this, [this](int row) {
         if (row != songs.selectedIndex())
             songs.SelectEntry(row);
+        else
+            showSelection(row);
     });
     connect(list, &DropList::filesDropped, &songs, &SongList::dropUrls);
     connect(command[1], &QPushButton::clicked, &songs, &SongList::addSongs);
@@ -121,8 +127,7 @@ SongListWindow::SongListWindow(SongList &list_, QWidget *parent)
     connect(picture1, &ClickLabel::doubleClicked, &songs, &SongList::openSelectedFolder);
     connect(label2, &ClickLabel::hovered, this,
             [this] { label2->setToolTip(PlainTip::text(label2->text())); });
-    // The name export comes with the export commands.
-    command[5]->setEnabled(false);
+    connect(command[5], &QPushButton::clicked, this, &SongListWindow::namesExportRequested);
 
     // Records to the controls.
     connect(&songs, &SongList::entriesReset, this, &SongListWindow::fillEntries);
@@ -157,16 +162,7 @@ void SongListWindow::showModal()
 
 void SongListWindow::fillViews()
 {
-    const QSignalBlocker block(combo1);
-    const QStringList views = songs.viewNames();
-    bool same = combo1->count() == views.size();
-    for (int i = 0; same && i < views.size(); ++i)
-        same = combo1->itemText(i) == views.at(i);
-    if (!same) {
-        combo1->clear();
-        combo1->addItems(views);
-    }
-    combo1->setCurrentIndex(songs.GenreViewIndex());
+    ViewSelector::fill(combo1, songs.viewNames(), songs.GenreViewIndex());
 }
 
 void SongListWindow::fillEntries()
@@ -177,11 +173,22 @@ void SongListWindow::fillEntries()
         entriesStale = true;
         return;
     }
+    // A list loaded whole (or one that changed out of sight) opens at its top,
+    // or at its selected entry; an edit of the list shown keeps the place the
+    // user scrolled to.
+    const bool fresh = entriesStale || filledLoads != songs.listLoads();
     entriesStale = false;
+    filledLoads = songs.listLoads();
+    const int place = list->verticalScrollBar()->value();
     const QSignalBlocker block(list);
     list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(songs.names());
+    list->setRows(songs.names());
+    if (fresh)
+        list->scrollToTop();
+    else if (place > 0) {
+        list->doItemsLayout(); // the scroll range of the new rows, before the place is set
+        list->verticalScrollBar()->setValue(place);
+    }
     list->setUpdatesEnabled(true);
     showSelection(songs.selectedIndex());
 }
@@ -190,12 +197,7 @@ void SongListWindow::showSelection(int index)
 {
     if (entriesStale)
         return;
-    const QSignalBlocker block(list);
-    list->setCurrentRow(index);
-    if (index < 0)
-        list->clearSelection();
-    else
-        list->scrollToItem(list->item(index));
+    list->showSelectedRow(index);
 }
 
 void SongListWindow::showDisplay()

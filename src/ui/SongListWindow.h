@@ -35,6 +35,10 @@ class SongListWindow : public QDialog
 
     DropList *list1() const { return list; }
 
+  signals:
+    // Command5 "曲名保存..." (the program binds it to the name export).
+    void namesExportRequested();
+
   protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -43,6 +47,7 @@ class SongListWindow : public QDialog
 
   private:
     bool entriesStale = false; // the list holds older entries than the song list
+    int filledLoads = -1;      // the song list's listLoads() when the list was last filled
     QPushButton *button(const char *name, const QString &caption, int l, int t, int w, int h);
     void fillViews();
     void fillEntries();

@@ -84,7 +84,7 @@ TEST_F(HandOverTest, ASecondStartHandsItsFilesToTheRunningPlayerAndEndsWithZero)
     // an m3u list; all given relative to the second start's own folder.
     QDir(folder.path()).mkpath(QStringLiteral("work/アルバム"));
     const QString work = folder.file(QStringLiteral("work"));
-    const QStringList names{QStringLiteral("曲 1, 'q'.wav"), QStringLiteral("アルバム/b.wav"),
+    const QStringList names{QStringLiteral("曲 1, \"q\" '1'.wav"), QStringLiteral("アルバム/b.wav"),
                             QStringLiteral("アルバム/a.WAV"), QStringLiteral("in list.mp2.wav"),
                             QStringLiteral("line\nbreak.wav")};
     for (const QString &n : names)

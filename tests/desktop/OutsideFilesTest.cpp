@@ -108,7 +108,7 @@ struct OutsideOpen : ::testing::Test {
     {
         ASSERT_EQ(p.start(), player::Startup::Result::Running);
         outside = std::make_unique<OutsideFiles>(p.player, p.songs, p.opener, p.prompts);
-        for (const char *n : {"one, '1' 日.wav", "two.wav"}) {
+        for (const char *n : {"one, \"1\" '1' 日.wav", "two.wav"}) {
             songs.append(folder.file(QString::fromUtf8(n)));
             ASSERT_TRUE(testsupport::writeToneWav(songs.last(), 1));
         }

@@ -61,6 +61,37 @@ TEST_F(PlayCountsTest, DamagedCountsRestartAtZero)
     }
 }
 
+TEST_F(PlayCountsTest, APathWithALineBreakIsNotCounted)
+{
+    store({"/m/a.mp3#%$,2"});
+    for (const char *path : {"/m/two\nlines.mp3", "/m/a.mp3\r", "/m/a.mp3\n#%$,9"}) {
+        EXPECT_FALSE(PlayCounts::canCount(QString::fromUtf8(path))) << path;
+        EXPECT_EQ(counts.CountPlay(QString::fromUtf8(path)), 1) << path;
+    }
+    EXPECT_EQ(counts.PlayCountList(), QStringList({"/m/a.mp3#%$,2"}));
+    EXPECT_EQ(common::DataFile::readLines(counts.filePath()), QStringList({"\"/m/a.mp3#%$,2\""}));
+}
+
+TEST_F(PlayCountsTest, AFullListMakesRoomWithTheCountPlayedLongestAgo)
+{
+    QStringList full;
+    for (int i = 0; i < PlayCounts::MaxEntries; ++i)
+        full << QStringLiteral("/m/%1.mp3#%$,3").arg(i);
+    store(full);
+    EXPECT_FALSE(counts.loadWasCut());
+    EXPECT_EQ(counts.CountPlay(QStringLiteral("/m/5.mp3")), 4) << "a counted path keeps its place";
+    EXPECT_EQ(counts.PlayCountList().size(), PlayCounts::MaxEntries);
+    EXPECT_EQ(counts.CountPlay(QStringLiteral("/m/new.mp3")), 1);
+    EXPECT_EQ(counts.PlayCountList().size(), PlayCounts::MaxEntries);
+    EXPECT_EQ(counts.count(QStringLiteral("/m/0.mp3")), 0);
+    EXPECT_EQ(counts.PlayCountList().first(), QStringLiteral("/m/1.mp3#%$,3"));
+    // What was written is what the next start reads, whole.
+    PlayCounts again(dir.path());
+    ASSERT_TRUE(again.load());
+    EXPECT_FALSE(again.loadWasCut());
+    EXPECT_EQ(again.PlayCountList(), counts.PlayCountList());
+}
+
 TEST_F(PlayCountsTest, ClearingAsksAndTouchesNoFile)
 {
     store({"/m/a.mp3#%$,2"});
@@ -94,8 +125,8 @@ TEST_F(PlayCountsTest, DamagedFilesLoadWhatTheyHold)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // LF alone, a Shift_JIS path from the older program, a NUL byte, an
     // unquoted line and an unterminated quote at the end.
-    static const char bytes[] =
-        "\"/m/a.mp3#%$,2\"\n\"/m/\x93\xfa\x96\x7b.mp3#%$,5\"\r\n\"/m/n\0ul#%$,1\"\r\n/m/plain#%$,3\r\n\"/m/cut#%$,9";
+    static const char bytes[] = "\"/m/a.mp3#%$,2\"\n\"/m/\x93\xfa\x96\x7b.mp3#%$,5\"\r\n\"/m/"
+                                "n\0ul#%$,1\"\r\n/m/plain#%$,3\r\n\"/m/cut#%$,9";
     f.write(bytes, sizeof bytes - 1);
     f.close();
     ASSERT_TRUE(counts.load());
@@ -106,5 +137,6 @@ TEST_F(PlayCountsTest, DamagedFilesLoadWhatTheyHold)
     EXPECT_GE(counts.PlayCountList().size(), 4);
     // The rewrite is whole quoted lines again.
     for (const QString &line : common::DataFile::readLines(counts.filePath()))
-        EXPECT_TRUE(line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"'))) << line.toStdString();
+        EXPECT_TRUE(line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"')))
+            << line.toStdString();
 }

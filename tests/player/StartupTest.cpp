@@ -1,8 +1,10 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ProgramFixture.h"
@@ -212,6 +214,37 @@ TEST(StartupTest, CashModeReopensTheLastFileStoppedAndCountsIt)
     EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel 【song】"));
 }
 
+// A file the engine refuses (here one at 532 288 Hz, which once ended the
+// process) is an ordinary open error, as the cached file at start-up and from
+// the command line: the program runs on and the next file plays.
+TEST(StartupTest, AFileTheEngineRefusesIsAnOpenErrorAtStartUpAndFromTheCommandLine)
+{
+    if (testsupport::fixturesDir().isEmpty())
+        GTEST_SKIP() << "the shared fixtures folder is missing";
+    const QString found = testsupport::fixturesDir() + "/found/rate-532288.wav";
+    ProgramFolder folder;
+    const QString song = folder.file("song.wav");
+    ASSERT_TRUE(writeToneWav(song, 1));
+    folder.write("Setting.ini", ("[LRD Option]\r\nCashMode=1\r\nCashPath=" + found + "\r\n").toUtf8());
+    Program p(folder);
+    ASSERT_EQ(p.start(), Startup::Result::Running);
+    EXPECT_EQ(p.prompts.titles(), QStringList{"オープンエラー"});
+    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+    EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel"));
+
+    p.prompts.boxes.clear();
+    p.logic.openArguments({found});
+    EXPECT_EQ(p.prompts.titles(), QStringList{"オープンエラー"});
+    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+    EXPECT_FALSE(p.state().PlayRequested);
+
+    p.prompts.boxes.clear();
+    p.logic.openArguments({song});
+    EXPECT_TRUE(p.prompts.boxes.isEmpty());
+    EXPECT_EQ(p.state().CurrentTrackPath, song);
+    EXPECT_TRUE(p.state().PlayRequested);
+}
+
 TEST(StartupTest, WithoutCashModeTheStoredFileIsForgotten)
 {
     ProgramFolder folder;
@@ -222,6 +255,91 @@ TEST(StartupTest, WithoutCashModeTheStoredFileIsForgotten)
     ASSERT_EQ(p.start(), Startup::Result::Running);
     EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
     EXPECT_EQ(folder.read("CntFile.dat"), QByteArray());
+}
+
+TEST(StartupTest, CashModeWithoutAStoredFileOpensNothing)
+{
+    for (const char *stored : {"CashMode=1\r\nCashPath=\r\n", "CashMode=1\r\n"}) {
+        ProgramFolder folder;
+        folder.write("Setting.ini", QByteArray("[LRD Option]\r\n") + stored);
+        Program p(folder);
+        ASSERT_EQ(p.start(), Startup::Result::Running);
+        EXPECT_TRUE(p.prompts.boxes.isEmpty()) << p.prompts.titles().join(',').toStdString();
+        EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+        EXPECT_TRUE(p.options.isOn(Options::CashMode));
+        EXPECT_EQ(folder.read("CntFile.dat"), QByteArray());
+        EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel"));
+    }
+}
+
+TEST(StartupTest, ARecentItemWhoseKeyIsMissingIsEmptyAndDoesNothing)
+{
+    ProgramFolder folder;
+    folder.write("Setting.ini", "[LRD Option]\r\nHisFileFrag=2\r\nHisFile01=/m/a.mp3\r\n"
+                                "HisFolderFrag=2\r\nHisFolder02=/m\r\n");
+    Program p(folder);
+    ASSERT_EQ(p.start(), Startup::Result::Running);
+    EXPECT_EQ(p.recent.fileCaptions(),
+              QStringList({"/m/a.mp3", "", "3 - NothingPath", "4 - NothingPath", "5 - NothingPath"}));
+    EXPECT_EQ(p.recent.folderCaptions(), QStringList({"", "/m", "3 - NothingFolder"}));
+    p.opener.openRecentFile(1);
+    p.opener.openRecentFolder(0);
+    EXPECT_TRUE(p.prompts.boxes.isEmpty()) << p.prompts.titles().join(',').toStdString();
+    EXPECT_TRUE(p.prompts.dialogs.isEmpty());
+    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+    EXPECT_FALSE(p.state().HistoryTrackOpen);
+}
+
+TEST(StartupTest, RecentCountsAboveTheItemCountShiftNothing)
+{
+    ProgramFolder folder;
+    const QString song = folder.file("song.wav");
+    ASSERT_TRUE(writeToneWav(song, 1));
+    folder.write("Setting.ini", "[LRD Option]\r\nHisFileFrag=9\r\nHisFolderFrag=9\r\nHisFile01=/1.mp3\r\n"
+                                "HisFile02=/2.mp3\r\nHisFile03=/3.mp3\r\nHisFile04=/4.mp3\r\n"
+                                "HisFile05=/5.mp3\r\nHisFolder01=/a\r\nHisFolder02=/b\r\nHisFolder03=/c\r\n");
+    Program p(folder);
+    ASSERT_EQ(p.start(), Startup::Result::Running);
+    const QStringList files = p.recent.fileCaptions();
+    const QStringList folders = p.recent.folderCaptions();
+    EXPECT_EQ(files, QStringList({"/1.mp3", "/2.mp3", "/3.mp3", "/4.mp3", "/5.mp3"}));
+    p.prompts.files.enqueue(song);
+    p.opener.openFile();
+    EXPECT_EQ(p.state().CurrentTrackPath, song);
+    EXPECT_EQ(p.recent.fileCaptions(), files);
+    EXPECT_EQ(p.recent.folderCaptions(), folders);
+    EXPECT_EQ(p.recent.HisFileFrag(), 9);
+    EXPECT_EQ(p.recent.HisFolderFrag(), 9);
+}
+
+TEST(StartupTest, ADataFileBeyondItsLimitLoadsItsStartAndSaysSoOnce)
+{
+    struct Case {
+        const char *file;
+        const char *line; // one entry, written MaxEntries + 2 times
+        qsizetype kept;
+    } cases[] = {{"Title.txt", "\"text\"", 32767},
+                 {"GenreList.dat", "\"Rock\"", 32764},
+                 {"CntFile.dat", "\"/m/a.mp3#%$,1\"", 32767}};
+    for (const Case &c : cases) {
+        ProgramFolder folder;
+        QByteArray bytes;
+        for (int i = 0; i < 32767 + 2; ++i)
+            bytes += QByteArray(c.line) + "\r\n";
+        folder.write(QString::fromLatin1(c.file), bytes);
+        Program p(folder);
+        ASSERT_EQ(p.start(), Startup::Result::Running) << c.file;
+        ASSERT_EQ(p.prompts.boxes.size(), 1) << c.file;
+        EXPECT_EQ(p.prompts.boxes[0].title, QStringLiteral("データファイル読み込み警告"));
+        EXPECT_EQ(p.prompts.boxes[0].lines.first(),
+                  QStringLiteral("[%1]に読み込める項目は%2件までです。").arg(c.file).arg(c.kept));
+        const qsizetype loaded = QLatin1String(c.file) == QLatin1String("Title.txt")
+                                     ? p.songs.titleSearch().history().size()
+                                 : QLatin1String(c.file) == QLatin1String("GenreList.dat")
+                                     ? p.songs.genreNames().size()
+                                     : p.player.counts().PlayCountList().size();
+        EXPECT_EQ(loaded, c.kept) << c.file;
+    }
 }
 
 TEST(StartupTest, ExitSavesWithAppEndSaveClosesAndAsksToQuit)
@@ -279,6 +397,36 @@ TEST(StartupAsUser, DISABLED_Helper)
     fflush(stdout);
 }
 
+// Whatever stands in a data file's place so that it cannot be opened for
+// appending gets the read-only file's box and end; nothing blocks (a pipe
+// opened for appending would wait for a reader for ever).
+TEST(StartupTest, AFolderOrAPipeInADataFilesPlaceEndsStartUpLikeAReadOnlyFile)
+{
+    for (const QString &name : DataFiles) {
+        for (const char *kind : {"folder", "pipe"}) {
+            ProgramFolder folder;
+            const QString path = folder.file(name);
+            if (QByteArray(kind) == "folder")
+                ASSERT_TRUE(QDir().mkdir(path));
+            else
+                ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+            Program p(folder);
+            EXPECT_EQ(p.startup.run(), Startup::Result::Ended) << name.toStdString() << ' ' << kind;
+            ASSERT_EQ(p.prompts.boxes.size(), 1) << name.toStdString() << ' ' << kind;
+            const common::MessageBox &box = p.prompts.boxes[0];
+            EXPECT_EQ(box.title, QStringLiteral("リストファイル読み込みエラー"));
+            EXPECT_EQ(box.lines, QStringList({name == QLatin1String("AllList.dat")
+                                                  ? "[AllList]ファイルを作成又は書き換えできません。"
+                                                  : "ファイルを作成又は書き換えできません。",
+                                              "読み取り専用になっている可能性があります。",
+                                              "読み込み専用のチェックマークを外してください。"}))
+                << name.toStdString() << ' ' << kind;
+            EXPECT_EQ(box.icon, common::MessageBox::Icon::Warning);
+            EXPECT_FALSE(p.player.monitor().isRunning());
+        }
+    }
+}
+
 TEST(StartupTest, ReadOnlyDataFilesEndStartUp)
 {
     if (geteuid() != 0)
@@ -289,7 +437,8 @@ TEST(StartupTest, ReadOnlyDataFilesEndStartUp)
     } cases[] = {{"AllList.dat", "[AllList]ファイルを作成又は書き換えできません。"},
                  {"Title.txt", "ファイルを作成又は書き換えできません。"},
                  {"CntFile.dat", "ファイルを作成又は書き換えできません。"},
-                 {"Album.txt", "ファイルを作成又は書き換えできません。"}};
+                 {"Album.txt", "ファイルを作成又は書き換えできません。"},
+                 {"GenreList.dat", "ファイルを作成又は書き換えできません。"}};
     for (const Case &c : cases) {
         ProgramFolder folder;
         // Every data file exists and nobody may write it, except the one made read-only.

@@ -133,6 +133,24 @@ TEST_F(TrackTest, CountsGrowWithEachOpenAndReOpen)
     EXPECT_EQ(folder.read(QStringLiteral("CntFile.dat")), ("\"" + path + "#%$,2\"\r\n").toUtf8());
 }
 
+TEST_F(TrackTest, APathWithALineBreakPlaysUncountedAndIsNamedOnce)
+{
+    const QString path = folder.file(QStringLiteral("two\nlines.wav"));
+    ASSERT_TRUE(writeToneWav(path, 1));
+    p->open(path);
+    EXPECT_EQ(p->label(15), QStringLiteral("001C"));
+    ASSERT_EQ(p->prompts.boxes.size(), 1);
+    EXPECT_EQ(p->prompts.boxes[0].title, QStringLiteral("再生回数警告"));
+    EXPECT_EQ(p->prompts.boxes[0].lines, QStringList({"改行を含む名前のファイルは再生回数を記録できません。",
+                                                      folder.file("two↵lines.wav")}));
+    // Played again (repeat play counts each round): no second box.
+    p->player.mFileReOpen();
+    p->player.showPlayCount();
+    EXPECT_EQ(p->prompts.boxes.size(), 1);
+    EXPECT_TRUE(p->player.counts().PlayCountList().isEmpty());
+    EXPECT_EQ(folder.read(QStringLiteral("CntFile.dat")), QByteArray());
+}
+
 TEST_F(TrackTest, ReOpenWithoutATrackDoesNothing)
 {
     p->player.mFileReOpen();
@@ -199,16 +217,17 @@ TEST_F(TrackTest, GenreLabelFollowsTheTagArtistAndGenre)
     EXPECT_EQ(p->tagEditor.genreIndex(), 17);
     EXPECT_EQ(p->label(19), QStringLiteral("Rock"));
     EXPECT_EQ(p->tagEditor.fields().track, QStringLiteral("3"));
-    // A file without a readable tag keeps the editor's fields and shows no genre.
+    // A file without a readable tag empties the editor's boxes (never the
+    // previous file's texts) and shows no genre.
     const QString plain = folder.file(QStringLiteral("plain.wav"));
     ASSERT_TRUE(writeToneWav(plain, 1));
     p->options.setOn(Options::TagGenreNum, false);
     p->open(plain);
     EXPECT_EQ(p->tagEditor.genreEntries().value(0), QStringLiteral("Blues"));
     EXPECT_EQ(p->tagEditor.genreIndex(), -1);
-    EXPECT_EQ(p->tagEditor.fields().artist, QStringLiteral("Band"));
-    // The kept artist still asks the engine for a genre, that of "no selection".
-    EXPECT_NE(p->label(19), QStringLiteral("-----"));
+    EXPECT_EQ(p->tagEditor.fields(), tags::TagFields{});
+    EXPECT_EQ(p->tagEditor.filledFor(), plain);
+    EXPECT_EQ(p->label(19), QStringLiteral("-----"));
 }
 
 TEST_F(TrackTest, CloseTrackBringsBackTheEmptyLookAndHidesTheTagEditor)

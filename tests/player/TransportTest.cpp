@@ -132,6 +132,29 @@ TEST_F(TransportTest, RaisingAVolumeToItsMaximumAsksFirst)
                            "不安な方は「いいえ」を選択しボリュームコントロールから手動で行ってください。"}));
 }
 
+TEST_F(TransportTest, RaisingTheVolumeToItsMaximumWhileMutedEndsTheMuteEverywhere)
+{
+    const MainDisplay::Record &r = p->player.display().record();
+    t().muteButton();
+    t().volumeDown();
+    t().volumeDown();
+    ASSERT_EQ(r.image4ToolTip, QStringLiteral("90"));
+    p->prompts.answers.enqueue(common::Answer::Yes);
+    t().mEditLRDVolumeMAXValue();
+    // The engine now plays at 100, so nothing may still say "muted".
+    EXPECT_FALSE(p->state().VolumeMuted);
+    EXPECT_EQ(r.muteColor, MainDisplay::Unmuted);
+    EXPECT_EQ(r.muteToolTip, QStringLiteral("ミュートOFF"));
+    EXPECT_FALSE(r.checks[MainDisplay::VolumeMute]);
+    EXPECT_EQ(p->state().LRDVolumeValue, 100);
+    EXPECT_EQ(r.volumeOffset, 0);
+    EXPECT_EQ(r.image4ToolTip, QStringLiteral("100"));
+    EXPECT_EQ(r.picture6ToolTip, QStringLiteral("100"));
+    // The mute switch works from there as it always does.
+    t().muteButton();
+    EXPECT_TRUE(p->state().VolumeMuted);
+}
+
 TEST_F(TransportTest, WithoutATrackPlayStopBackAndForwardDoNothing)
 {
     p->state().PlayPosition = 20;

@@ -107,3 +107,54 @@ TEST_F(IniFileTest, LineBreaksInAValueCannotInjectKeys)
     EXPECT_EQ(back.value(QStringLiteral("A"), QStringLiteral("CashPath")),
               QStringLiteral("/m/aMainLeft=5.mp3"));
 }
+
+TEST_F(IniFileTest, RepeatedSectionsAndKeysTheFirstCounts)
+{
+    writeAll(path(), "[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\nk=3\r\n[a]\r\nk=4\r\nj=5\r\n");
+    IniFile ini(path());
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.value(QStringLiteral("a"), QStringLiteral("K")), QStringLiteral("1"));
+    EXPECT_EQ(ini.value(QStringLiteral("B"), QStringLiteral("k")), QStringLiteral("3"));
+    EXPECT_FALSE(ini.value(QStringLiteral("A"), QStringLiteral("j")).has_value())
+        << "only the first [A] counts";
+    ini.setValue(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("x"));
+    ini.setValue(QStringLiteral("A"), QStringLiteral("j"), QStringLiteral("6"));
+    ini.setValue(QStringLiteral("A"), QStringLiteral("J"), QStringLiteral("7")); // the line just added
+    ini.setValue(QStringLiteral("New"), QStringLiteral("n"), QStringLiteral("1"));
+    ini.setValue(QStringLiteral("new"), QStringLiteral("m"), QStringLiteral("2"));
+    EXPECT_EQ(ini.value(QStringLiteral("A"), QStringLiteral("j")), QStringLiteral("7"));
+    EXPECT_EQ(ini.value(QStringLiteral("NEW"), QStringLiteral("M")), QStringLiteral("2"));
+    EXPECT_EQ(
+        ini.bytes(),
+        QByteArray(
+            "[A]\r\nk=x\r\nk=2\r\nJ=7\r\n\r\n[B]\r\nk=3\r\n[a]\r\nk=4\r\nj=5\r\n[New]\r\nn=1\r\nm=2\r\n"));
+}
+
+TEST_F(IniFileTest, AHugeFileIsIndexedOnceAndKeptWhole)
+{
+    // Many sections and keys, junk and blank lines: every lookup finds its own
+    // line, and a save changes only the lines that were set.
+    QByteArray bytes;
+    for (int s = 0; s < 200; ++s) {
+        bytes += "[Section " + QByteArray::number(s) + "]\r\n";
+        for (int k = 0; k < 500; ++k)
+            bytes += "Key" + QByteArray::number(k) + "=" + QByteArray::number(s * 1000 + k) + "\r\n";
+        bytes += "junk without equals\r\n\r\n";
+    }
+    writeAll(path(), bytes);
+    IniFile ini(path());
+    ASSERT_TRUE(ini.load());
+    for (int s = 0; s < 200; s += 37)
+        for (int k = 0; k < 500; k += 61)
+            EXPECT_EQ(ini.value(QStringLiteral("section %1").arg(s), QStringLiteral("KEY%1").arg(k)),
+                      QString::number(s * 1000 + k));
+    EXPECT_FALSE(ini.value(QStringLiteral("Section 3"), QStringLiteral("Key500")).has_value());
+    ini.setValue(QStringLiteral("Section 199"), QStringLiteral("Key0"), QStringLiteral("first"));
+    ini.setValue(QStringLiteral("Section 5"), QStringLiteral("Added"), QStringLiteral("new"));
+    QByteArray expected = bytes;
+    expected.replace("[Section 199]\r\nKey0=199000\r\n", "[Section 199]\r\nKey0=first\r\n");
+    expected.replace("Key499=5499\r\njunk without equals\r\n",
+                     "Key499=5499\r\njunk without equals\r\nAdded=new\r\n");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readAll(path()), expected);
+}

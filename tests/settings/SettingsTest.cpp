@@ -1,7 +1,9 @@
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "settings/Options.h"
 #include "settings/RecentMenus.h"
@@ -128,6 +130,19 @@ TEST_F(SettingsTest, WithoutAFileEveryValueKeepsItsDefaultAndTextsBecomeEmpty)
     EXPECT_TRUE(options.FastDir().isEmpty());
     EXPECT_TRUE(store.CashPath.isEmpty());
     EXPECT_TRUE(recent.fileCaption(0).isEmpty());
+}
+
+TEST_F(SettingsTest, APipeOrAFolderInTheFilesPlaceLoadsTheDefaultsAtOnce)
+{
+    // Opening a pipe to read would wait for a writer for ever.
+    ASSERT_EQ(mkfifo(QFile::encodeName(store.filePath()).constData(), 0666), 0);
+    store.LoadSettings();
+    EXPECT_EQ(store.LRDVolumeValue, 100);
+    EXPECT_TRUE(options.isOn(Options::AppEndSave));
+    ASSERT_TRUE(QFile::remove(store.filePath()));
+    ASSERT_TRUE(QDir().mkdir(store.filePath()));
+    store.LoadSettings();
+    EXPECT_EQ(store.effects.ESN, 2);
 }
 
 TEST_F(SettingsTest, ASaveWritesExactlyTheKeysInOrderWithCrLf)

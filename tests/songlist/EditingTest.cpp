@@ -130,10 +130,14 @@ TEST_F(Editing, DropTakesSoundFilesByTheirExactExtension)
     QDir(dir.path()).mkdir("folder.mp3");
     songs->SelectEntry(0);
     QSignalSpy counter(songs.get(), &SongList::counterChanged);
-    songs->dropFiles({"/d/x.mp1", "/d/y.mp", "/d/z.rmp", "/d/w.Mp3", "/d/v.MP2", "/d/readme.txt",
-                      file("folder.mp3"), "file:///d/u%20v.WAV", "http://host/s.mp3", "/d/t.mp3 "});
+    QStringList dropped;
+    for (const char *name : {"d/x.mp1", "d/y.mp", "d/z.rmp", "d/w.Mp3", "d/v.MP2", "d/readme.txt"})
+        dropped << touched(name);
+    dropped << file("folder.mp3") << QUrl::fromLocalFile(touched("d/u v.WAV")).toString()
+            << "http://host/s.mp3" << touched("d/t.mp3 ") << file("d/missing.mp3");
+    songs->dropFiles(dropped);
     EXPECT_EQ(songs->names().mid(3), (QStringList{"y", "z", "v", "u v"}));
-    EXPECT_EQ(songs->paths().last(), "/d/u v.WAV");
+    EXPECT_EQ(songs->paths().last(), file("d/u v.WAV"));
     EXPECT_EQ(songs->selectedIndex(), 0);
     EXPECT_EQ(counter.count(), 0) << "a drop leaves the counter as it was";
     EXPECT_FALSE(QFile::exists(file("His30List.dat")));
@@ -142,11 +146,15 @@ TEST_F(Editing, DropTakesSoundFilesByTheirExactExtension)
 TEST_F(Editing, DropTakesWhatAUriListCarries)
 {
     QMimeData mime;
-    mime.setData("text/uri-list", "file:///d/one.mp3\r\nfile:///d/two%20%E6%9B%B2.wav\r\n");
+    touched("d/one.mp3");
+    touched(QString::fromUtf8("d/two 曲.wav"));
+    mime.setData("text/uri-list", QUrl::fromLocalFile(file("d")).toEncoded() + "/one.mp3\r\n" +
+                                      QUrl::fromLocalFile(file("d")).toEncoded() +
+                                      "/two%20%E6%9B%B2.wav\r\n");
     ASSERT_TRUE(mime.hasUrls());
     songs->dropUrls(mime.urls());
     EXPECT_EQ(songs->names().mid(3), (QStringList{"one", QString::fromUtf8("two 曲")}));
-    EXPECT_EQ(songs->paths().last(), QString::fromUtf8("/d/two 曲.wav"));
+    EXPECT_EQ(songs->paths().last(), file(QString::fromUtf8("d/two 曲.wav")));
 }
 
 TEST_F(Editing, DeleteRemovesTheSelectedEntryOnly)
@@ -215,21 +223,23 @@ TEST_F(Editing, CopyInOneGenrePasteInAnother)
 {
     songs->setGenreNames({"Rock", "Jazz"});
     ASSERT_TRUE(songs->changeView(3));
-    songs->dropFiles({"/r/riff.mp3"});
+    const QString riff = touched("r/riff.mp3");
+    songs->dropFiles({riff});
     songs->SelectEntry(0);
     EXPECT_FALSE(songs->display().command12Enabled);
     songs->copySelected();
     EXPECT_TRUE(songs->display().command12Enabled);
 
     ASSERT_TRUE(songs->changeView(4));
-    songs->dropFiles({"/j/one.mp3", "/j/two.mp3"});
+    const QString one = touched("j/one.mp3"), two = touched("j/two.mp3");
+    songs->dropFiles({one, two});
     EXPECT_TRUE(songs->display().command12Enabled) << "paste survives the view change";
     songs->SelectEntry(1);
     songs->paste();
     EXPECT_EQ(songs->names(), (QStringList{"one", "riff", "two"}));
-    EXPECT_EQ(songs->paths(), (QStringList{"/j/one.mp3", "/r/riff.mp3", "/j/two.mp3"}));
+    EXPECT_EQ(songs->paths(), (QStringList{one, riff, two}));
     EXPECT_EQ(songs->selectedIndex(), 2);
-    EXPECT_EQ(songs->selectedPath(), "/j/two.mp3");
+    EXPECT_EQ(songs->selectedPath(), two);
     EXPECT_EQ(songs->counterText(), "0002/0002") << "a paste does not refresh the counter";
 
     songs->SelectEntry(-1);
@@ -240,7 +250,8 @@ TEST_F(Editing, CopyInOneGenrePasteInAnother)
 TEST_F(Editing, RecentViewRefusesPasteButTakesAndSavesDrops)
 {
     ASSERT_TRUE(songs->changeView(2));
-    songs->dropFiles({"/d/first.mp3"});
+    const QString first = touched("d/first.mp3");
+    songs->dropFiles({first});
     songs->SelectEntry(0);
     songs->copySelected();
     EXPECT_FALSE(songs->display().command12Enabled) << "a copy in the recent view enables no paste";
@@ -251,10 +262,10 @@ TEST_F(Editing, RecentViewRefusesPasteButTakesAndSavesDrops)
     ASSERT_TRUE(songs->changeView(2));
     songs->paste();
     EXPECT_EQ(songs->names(), QStringList{"first"});
-    songs->dropFiles({"/d/dropped.wav"});
+    const QString dropped = touched("d/dropped.wav");
+    songs->dropFiles({dropped});
     ASSERT_TRUE(songs->changeView(0));
-    EXPECT_EQ(readBytes(file("His30List.dat")),
-              listBytes({{"first", "/d/first.mp3"}, {"dropped", "/d/dropped.wav"}}));
+    EXPECT_EQ(readBytes(file("His30List.dat")), listBytes({{"first", first}, {"dropped", dropped}}));
 }
 
 TEST_F(Editing, PlayHandsThePathOverSavesAndHides)
@@ -275,11 +286,12 @@ TEST_F(Editing, PlayHandsThePathOverSavesAndHides)
 
 TEST_F(Editing, EndingWithoutTheMainScreenButtonLosesTheEdits)
 {
-    songs->dropFiles({"/d/new.mp3"});
+    const QString added = touched("d/new.mp3");
+    songs->dropFiles({added});
     resetList(); // the program ended from the main window
     songs->LoadAllSongs();
     EXPECT_EQ(songs->count(), 3);
-    songs->dropFiles({"/d/new.mp3"});
+    songs->dropFiles({added});
     songs->mainScreen();
     resetList();
     songs->LoadAllSongs();

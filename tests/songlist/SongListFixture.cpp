@@ -1,7 +1,9 @@
 #include "SongListFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <unistd.h>
 
@@ -71,6 +73,14 @@ void SongListFixture::resetList()
 QString SongListFixture::file(const QString &name) const
 {
     return dir.filePath(name);
+}
+
+QString SongListFixture::touched(const QString &name) const
+{
+    const QString path = file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_TRUE(writeBytes(path, {})) << path.toStdString();
+    return path;
 }
 
 QByteArray SongListFixture::listBytes(const QList<songlist::SongEntry> &entries)

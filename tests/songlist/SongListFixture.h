@@ -56,6 +56,9 @@ class SongListFixture : public ::testing::Test
   protected:
     void SetUp() override;
     QString file(const QString &name) const;
+    // An empty file of that name in the test folder, its folders made too: a
+    // drop or a folder scan takes regular files only. Its path.
+    QString touched(const QString &name) const;
     // The list files' byte form of (name, path) pairs.
     static QByteArray listBytes(const QList<songlist::SongEntry> &entries);
     void resetList(); // a fresh SongList over the same folder

@@ -54,7 +54,7 @@ TEST_F(SongListFixture, MoreThanTheLimitLoadsTheFirstAndSaysSoOnce)
     EXPECT_EQ(songs->entries().last().name, QStringLiteral("song%1").arg(SongList::MaxEntries - 1));
     EXPECT_EQ(prompts.titles(), QStringList{"リスト読み込み警告"});
     // A full list takes no more, and says so.
-    songs->dropFiles({"/m/extra.mp3"});
+    songs->dropFiles({touched("extra.mp3")});
     EXPECT_EQ(songs->count(), SongList::MaxEntries);
     EXPECT_EQ(prompts.boxes.size(), 2);
 }
@@ -108,12 +108,12 @@ TEST_F(SongListFixture, ViewChangeSavesTheGenreAndLoadsTheNext)
     EXPECT_EQ(songs->count(), 0);
     EXPECT_EQ(songs->GenreViewName(), "Rock");
     EXPECT_TRUE(QFile::exists(file("CListRock.dat")));
-    songs->dropFiles({"/r/one.mp3", "/r/two, three.wav"});
+    const QString one = touched("r/one.mp3"), two = touched("r/two, three.wav");
+    songs->dropFiles({one, two});
     songs->SelectEntry(1);
 
     ASSERT_TRUE(songs->changeView(0));
-    EXPECT_EQ(readBytes(file("CListRock.dat")),
-              listBytes({{"one", "/r/one.mp3"}, {"two, three", "/r/two, three.wav"}}));
+    EXPECT_EQ(readBytes(file("CListRock.dat")), listBytes({{"one", one}, {"two, three", two}}));
     EXPECT_EQ(songs->names(), (QStringList{"song0", "song1"}));
     EXPECT_EQ(songs->selectedIndex(), -1);
     EXPECT_EQ(songs->display().label2, "");
@@ -197,13 +197,50 @@ TEST_F(SongListFixture, AViewWhoseFileCannotBeWrittenIsNotLeft)
     songs->LoadAllSongs();
     songs->setGenreNames({"Rock"});
     ASSERT_TRUE(songs->changeView(3));
-    songs->dropFiles({"/r/kept.mp3"});
+    songs->dropFiles({touched("r/kept.mp3")});
     QFile::setPermissions(file("CListRock.dat"), QFile::ReadOwner);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_FALSE(songs->changeView(0));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(songs->GenreViewIndex(), 3);
     EXPECT_EQ(songs->names(), QStringList{"kept"});
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(prompts.boxes[0].lines.first(), "リストファイルを書き込めません。");
+}
+
+TEST_F(SongListFixture, RefreshSavesTheViewThenReadsItBackKeepingTheSelection)
+{
+    songs->LoadAllSongs();
+    songs->setGenreNames({"Rock"});
+    ASSERT_TRUE(songs->changeView(3));
+    const QString one = touched("r/one.mp3"), two = touched("r/two, three.wav");
+    songs->dropFiles({one, two});
+    songs->SelectEntry(1);
+    QSignalSpy reset(songs.get(), &SongList::entriesReset);
+    ASSERT_TRUE(songs->refreshView());
+    EXPECT_EQ(readBytes(file("CListRock.dat")), listBytes({{"one", one}, {"two, three", two}}));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(songs->names(), (QStringList{"one", "two, three"}));
+    EXPECT_EQ(songs->selectedIndex(), 1);
+    EXPECT_EQ(songs->counterText(), "0002/0002");
+    EXPECT_EQ(songs->GenreViewIndex(), 3);
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+}
+
+TEST_F(SongListFixture, RefreshOfAViewThatCannotBeWrittenKeepsWhatIsInMemory)
+{
+    bool passed = false;
+    if (!unprivileged(passed)) {
+        EXPECT_TRUE(passed);
+        return;
+    }
+    ASSERT_TRUE(writeBytes(file("AllList.dat"), listBytes(numbered(1))));
+    songs->LoadAllSongs();
+    songs->dropFiles({touched("r/unsaved.mp3")});
+    QFile::setPermissions(file("AllList.dat"), QFile::ReadOwner);
+    EXPECT_FALSE(songs->refreshView());
+    EXPECT_EQ(songs->names(), (QStringList{"song0", "unsaved"}));
+    EXPECT_EQ(readBytes(file("AllList.dat")), listBytes(numbered(1)));
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].lines.first(), "リストファイルを書き込めません。");
 }

@@ -91,7 +91,8 @@ TEST_F(Searching, OlderUnquotedHistoryStillReads)
     ASSERT_TRUE(writeBytes(file("Title.txt"), "red,blue\r\n  lead\r\n\"quoted\" tail\r\n"));
     resetList();
     ASSERT_TRUE(songs->titleSearch().load());
-    EXPECT_EQ(songs->titleSearch().history(), (QStringList{"red", "blue", "lead", "quoted"}));
+    // Each line is one search text, commas and all.
+    EXPECT_EQ(songs->titleSearch().history(), (QStringList{"red,blue", "  lead", "\"quoted\" tail"}));
 }
 
 TEST_F(Searching, ClearingTheHistoryEmptiesTheFile)

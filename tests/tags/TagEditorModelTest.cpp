@@ -19,17 +19,19 @@ void write(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-TEST(TagEditorModelTest, HistoriesSplitAtCommasAndDropLeadingSpaces)
+TEST(TagEditorModelTest, HistoriesReadOneEntryALine)
 {
     QTemporaryDir dir;
     TagEditorModel model(dir.path());
-    write(model.artistFilePath(), "Earth, Wind\r\nABC\nquoted \"x\"\r\n");
+    // Lines written by the older program carry no quotes: each is one entry,
+    // commas and leading spaces included; a quoted line gives what is between.
+    write(model.artistFilePath(), "Earth, Wind & Fire\r\nABC\n\"quoted \"x\"\"\r\n\r\n");
     // Shift_JIS from the older program.
     write(model.albumFilePath(), "\x93\xfa\x96\x7b\r\n  Two\r\n");
     ASSERT_TRUE(model.loadArtistHistory());
     ASSERT_TRUE(model.loadAlbumHistory());
-    EXPECT_EQ(model.artistHistory(), QStringList({"Earth", "Wind", "ABC", "quoted \"x\""}));
-    EXPECT_EQ(model.albumHistory(), QStringList({"日本", "Two"}));
+    EXPECT_EQ(model.artistHistory(), QStringList({"Earth, Wind & Fire", "ABC", "quoted \"x\""}));
+    EXPECT_EQ(model.albumHistory(), QStringList({"日本", "  Two"}));
 }
 
 TEST(TagEditorModelTest, MissingHistoryFilesAreCreatedEmpty)
@@ -62,4 +64,19 @@ TEST(TagEditorModelTest, GenreEntriesAndSelection)
     model.setGenreEntries(entries); // a refill leaves no selection
     EXPECT_EQ(model.genreIndex(), -1);
     EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(TagEditorModelTest, GenreTextSelectsTheEntryThatReadsTheSame)
+{
+    QTemporaryDir dir;
+    TagEditorModel model(dir.path());
+    // With numbers shown "000 - Blues" is entry 0; with names alone it is no
+    // entry and nothing is selected.
+    for (const auto &[first, index] : {std::pair{"000 - Blues", 0}, std::pair{"Blues", -1}}) {
+        model.setGenreEntries({QString::fromLatin1(first), QStringLiteral("x")});
+        model.setGenreIndex(1);
+        model.clearBoxes();
+        EXPECT_EQ(model.genreText(), QStringLiteral("000 - Blues"));
+        EXPECT_EQ(model.genreIndex(), index) << first;
+    }
 }

@@ -178,9 +178,10 @@ TEST_F(Binding, MenuItemsReachTheirCommandsAndShowTheModel)
 TEST_F(Binding, ItemsWithoutACommandStayDisabled)
 {
     for (const char *on : {"mFileOpen", "mFileReOpen", "mFileClose", "mFileApplicationEnd", "mEditSave",
-                           "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0"})
+                           "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0", "mTagEdit", "mProperty",
+                           "mEditMusicHystoryDelete", "mEditAlbumHystoryDelete", "mHelpVersion", "mHelpFile"})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
-    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mTagEdit", "mViewEffect02", "mHelpVersion"})
+    for (const char *off : {"mFileEncode", "mFileChangeRMP"})
         EXPECT_FALSE(item(off)->isEnabled()) << off;
 }
 
@@ -190,6 +191,9 @@ TEST_F(Binding, RecentMenusShowTheirCaptionsAsWritten)
     w.recent.setFileCaption(0, QStringLiteral("/music/Rock & Roll.mp3"));
     // "&" is a character of the path, not a mnemonic.
     EXPECT_EQ(item("mFileHistoryFileNum_0")->text(), QStringLiteral("/music/Rock && Roll.mp3"));
+    // A filled item whose key was missing has the empty caption, and shows it.
+    w.recent.setFileCaption(1, QString());
+    EXPECT_EQ(item("mFileHistoryFileNum_1")->text(), QString());
 }
 
 TEST_F(Binding, SeekBarPressSeeksWhilePlaying)

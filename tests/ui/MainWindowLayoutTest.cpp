@@ -216,7 +216,7 @@ const struct {
     {"mFileDecode", "ファイルのデコード(&D)...", "Ctrl+D", 0},
     {"mFileChangeRMP", "MP3形式をRMP形式に変更(&R)...", "", 0},
     {"mFileChangeMP3", "RMP形式をMP3形式に変更(&M)...", "", 0},
-    {"mFileApplicationEnd", "Varellinの終了(&X)", "", 0},
+    {"mFileApplicationEnd", "Lirandelの終了(&X)", "", 0},
     {"mProperty", "プロパティを開く(&P)...", "Ctrl+P", 0},
     {"mTagEdit", "再生曲のタグ編集(&T)...", "Ctrl+T", 0},
     {"GraphicEqualizerEdit", "グラフィックイコライザーの編集(&G)...", "Ctrl+G", 0},

@@ -2,7 +2,7 @@
  * vbmp3-play: plays one file with the engine and prints where it is once a
  * second; how a person checks the engine by ear. Plain C on vbmp3.h alone.
  *
- *   vbmp3-play FILE [--eq b0,...,b9] [--pitch P] [--speed S] [--out SPEC]
+ *   vbmp3-play FILE [--eq b0,...,b9] [--pitch P] [--speed S] [--skip-silence] [--out SPEC]
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,7 +19,7 @@ static int ok(int result)
 static void usage(void)
 {
     fprintf(stderr, "usage: vbmp3-play FILE [--eq b0,...,b9] [--pitch 60..200] [--speed 1|2|3]\n"
-                    "                   [--out default|null|null-fast|wav:PATH]\n");
+                    "                   [--skip-silence] [--out default|null|null-fast|wav:PATH]\n");
 }
 
 static void printError(const char *what)
@@ -63,7 +63,7 @@ int main(int argc, char **argv)
     const char *file = NULL;
     const char *out = NULL;
     int bands[10] = {0};
-    int haveBands = 0, pitch = 100, speed = 1;
+    int haveBands = 0, pitch = 100, speed = 1, skipSilence = 0;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : NULL;
@@ -80,6 +80,8 @@ int main(int argc, char **argv)
         } else if (strcmp(a, "--speed") == 0 && value) {
             speed = atoi(value);
             ++i;
+        } else if (strcmp(a, "--skip-silence") == 0) {
+            skipSilence = 1;
         } else if (strcmp(a, "--out") == 0 && value) {
             out = value;
             ++i;
@@ -102,6 +104,7 @@ int main(int argc, char **argv)
         printError("unknown output");
         return 2;
     }
+    vbmp3_setSkipLeadingSilence(skipSilence);
     if (!ok(vbmp3_setPitch(pitch))) {
         fprintf(stderr, "vbmp3-play: pitch must be 60..200\n");
         return 2;

@@ -1,0 +1,72 @@
+#include "ui/DesktopBinding.h"
+
+#include <QAction>
+
+#include "desktop/DesktopCommands.h"
+#include "player/MainDisplay.h"
+#include "ui/MainMenus.h"
+#include "ui/MainWindow.h"
+#include "ui/SubWindowBinding.h"
+#include "ui/VersionWindow.h"
+
+namespace ui
+{
+
+using settings::WindowPlaces;
+
+DesktopBinding::DesktopBinding(const Parts &parts, QObject *parent)
+    : QObject(parent), p(parts),
+      rules(parts.options, parts.places, parts.tray,
+            desktop::TrayRules::Windows{[this] { p.form1.hide(); },
+                                        [this] {
+                                            p.form1.showNormal();
+                                            p.form1.raise();
+                                            p.form1.activateWindow();
+                                        },
+                                        [this](WindowPlaces::Window w, bool visible) {
+                                            if (SubWindow *s = subWindow(w))
+                                                s->setVisible(visible);
+                                        },
+                                        [this] { return p.display.label(16); }})
+{
+    connect(&p.form1, &MainWindow::minimizedChanged, &rules, &desktop::TrayRules::mainWindowStateChanged);
+
+    desktop::DesktopCommands &c = p.commands;
+    const struct {
+        const char *item;
+        std::function<void()> command;
+    } items[] = {
+        {"mHelpFile", [&c] { c.mHelpFile(); }},
+        {"mHelpOnline", [&c] { c.mHelpOnline(); }},
+        {"mHelpTesmarHomePage", [&c] { c.mHelpTesmarHomePage(); }},
+        {"mHelpVersion", [this] { p.bind6.open(); }},
+        {"mViewAppFolder", [&c] { c.mViewAppFolder(); }},
+        {"mViewVolumeControl", [&c] { c.mViewVolumeControl(); }},
+    };
+    for (const auto &i : items)
+        if (QAction *a = p.form1.menus().action(QString::fromLatin1(i.item))) {
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, this, i.command);
+        }
+    connect(&p.form6, &VersionWindow::okPressed, this,
+            [this] { p.places.setOpenFlag(WindowPlaces::Version, 0); });
+    connect(&p.form6, &VersionWindow::linkClicked, this, [&c] { c.mHelpTesmarHomePage(); });
+}
+
+SubWindow *DesktopBinding::subWindow(WindowPlaces::Window w) const
+{
+    switch (w) {
+    case WindowPlaces::Property:
+        return &p.form3;
+    case WindowPlaces::Graphic:
+        return &p.form4;
+    case WindowPlaces::Tag:
+        return &p.form5;
+    case WindowPlaces::Version:
+        return &p.form6;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,412 @@
+// The tag editor's commands on real files: registrations through the real
+// engine read back field by field with the sound left as it was, the history
+// rule and files, the checks that keep one file's tag out of another, and the
+// refusals that are reported.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "ScriptedPrompts.h"
+#include "TestSupport.h"
+#include "common/Engine.h"
+#include "tags/TagEditorCommands.h"
+#include "tags/TagEditorModel.h"
+
+namespace
+{
+
+using common::Engine;
+using tags::TagFields;
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+quint32 le32(const QByteArray &b, qsizetype at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 |
+           quint32(quint8(b[at + 3])) << 24;
+}
+
+// The sound of a file without its tags: a WAV's data chunk; an MPEG file
+// without its ID3v2 tag in front and its ID3v1 tag behind.
+QByteArray soundBytes(const QString &path)
+{
+    const QByteArray b = readBytes(path);
+    if (b.startsWith("RIFF")) {
+        for (qsizetype at = 12; at + 8 <= b.size();) {
+            const quint32 size = le32(b, at + 4);
+            if (b.mid(at, 4) == "data")
+                return b.mid(at + 8, size);
+            at += 8 + size + (size & 1);
+        }
+        return {};
+    }
+    qsizetype from = 0;
+    if (b.startsWith("ID3") && b.size() >= 10)
+        from = 10 + ((quint8(b[6]) << 21) | (quint8(b[7]) << 14) | (quint8(b[8]) << 7) | quint8(b[9]));
+    qsizetype to = b.size();
+    if (to - 128 >= from && b.mid(to - 128, 3) == "TAG")
+        to -= 128;
+    return b.mid(from, to - from);
+}
+
+// Runs this test again as the unprivileged user when the run is root's, for
+// whom a read-only file is still writable; true when the caller goes on.
+bool unprivileged(bool &childPassed)
+{
+    if (geteuid() != 0)
+        return true;
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QStringLiteral("runuser"),
+                {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    childPassed =
+        child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return false;
+}
+
+class TagEditor : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.load(folder.path())) << engine.errorString().toStdString();
+        ASSERT_TRUE(Engine::ok(engine.init()));
+        QStringList genres;
+        for (int n = 0; n < 256; ++n) {
+            TagInfo t{};
+            t.GenreNumber = n;
+            engine.getGenre(&t);
+            genres << tags::TagEditorModel::genreEntry(n, Engine::text(t.GenreName, sizeof t.GenreName),
+                                                       true);
+        }
+        model.setGenreEntries(genres);
+        ASSERT_TRUE(model.loadArtistHistory());
+        ASSERT_TRUE(model.loadAlbumHistory());
+    }
+    // A tone file that is the current track, with the boxes filled for it.
+    QString current(const QString &name, const TagFields &fields = {}, int genre = -1)
+    {
+        const QString path = folder.file(name);
+        EXPECT_TRUE(testsupport::writeToneWav(path, 0.5));
+        if (name.endsWith(QLatin1String(".mp3"))) {
+            EXPECT_TRUE(toMp3(path));
+        }
+        track = path;
+        model.fill(path, fields, genre);
+        return path;
+    }
+    // The WAV at path re-encoded as MP3 in its place, by the engine.
+    bool toMp3(const QString &path)
+    {
+        const QString wav = path + QStringLiteral(".wav");
+        QFile::rename(path, wav);
+        int settings[4] = {};
+        if (!Engine::ok(engine.encodeOpen(Engine::path(wav).constData(), settings)) ||
+            !Engine::ok(engine.encodeStart(Engine::path(path).constData())))
+            return false;
+        int percent = 0;
+        for (int i = 0; i < 1000 && engine.getConvertState(&percent) == 1; ++i)
+            QThread::msleep(10);
+        return engine.getConvertState(&percent) == 2 && QFile::exists(path);
+    }
+    TagInfo readTag(const QString &path)
+    {
+        TagInfo t{};
+        EXPECT_TRUE(Engine::ok(engine.getFileTagInfoEX(Engine::path(path).constData(), &t)));
+        return t;
+    }
+    static QString text(const char *field, int size) { return Engine::text(field, size); }
+
+    testsupport::ProgramFolder folder;
+    Engine engine;
+    testsupport::ScriptedPrompts prompts;
+    tags::TagEditorModel model{folder.path()};
+    QString track;
+    tags::TagEditorCommands commands{model, engine, prompts, [this] { return track; }};
+};
+
+TEST_F(TagEditor, RegistrationWritesEveryFieldAndLeavesTheSoundAsItWas)
+{
+    const TagFields f{QStringLiteral("日本語のタイトル"),
+                      QStringLiteral("歌手"),
+                      QStringLiteral("アルバム"),
+                      QStringLiteral("2001"),
+                      QStringLiteral("7"),
+                      QStringLiteral("コメント, \"引用\"")};
+    for (const char *name : {"a.wav", "b.mp3"}) {
+        SCOPED_TRACE(name);
+        const QString path = current(QString::fromLatin1(name), {}, -1);
+        const QByteArray sound = soundBytes(path);
+        ASSERT_FALSE(sound.isEmpty());
+        model.editFields(f);
+        model.editGenreIndex(17);
+        ASSERT_TRUE(commands.registerTag()) << prompts.titles().join(',').toStdString();
+        const TagInfo t = readTag(path);
+        EXPECT_EQ(text(t.Title, sizeof t.Title), f.title);
+        EXPECT_EQ(text(t.Artist, sizeof t.Artist), f.artist);
+        EXPECT_EQ(text(t.Album, sizeof t.Album), f.album);
+        EXPECT_EQ(text(t.Year, sizeof t.Year), f.year);
+        EXPECT_EQ(text(t.Comment, sizeof t.Comment), f.comment);
+        EXPECT_EQ(t.GenreNumber, 17);
+        EXPECT_EQ(t.TrackNumber, 7);
+        EXPECT_EQ(soundBytes(path), sound) << "the sound frames are untouched";
+        // Done: the boxes are cleared, the window closes.
+        EXPECT_EQ(model.fields(), TagFields{});
+        EXPECT_EQ(model.genreText(), QStringLiteral("000 - Blues"));
+    }
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+}
+
+TEST_F(TagEditor, TextsAreCutToTheirFieldsOnACharacterBoundary)
+{
+    const QChar kanji(0x6F22); // three bytes in UTF-8
+    const struct {
+        const char *what;
+        QString typed;
+        QByteArray field; // the record's bytes, padded with spaces
+        bool year;
+    } Cases[] = {
+        {"129 characters", QString(129, QLatin1Char('t')), QByteArray(128, 't'), false},
+        {"a six-character year", QStringLiteral("200123"), QByteArray("20012"), true},
+        {"a short year", QStringLiteral("99"), QByteArray("99   "), true},
+        // 50 kanji are 150 bytes: 42 whole characters fit in 128.
+        {"50 Japanese characters", QString(50, kanji), QString(42, kanji).toUtf8() + "  ", false},
+    };
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.what);
+        TagFields f;
+        (c.year ? f.year : f.title) = c.typed;
+        const TagInfo t = tags::TagEditorCommands::record(f, 3, 9);
+        EXPECT_EQ(c.year ? QByteArray(t.Year, sizeof t.Year) : QByteArray(t.Title, sizeof t.Title), c.field);
+        EXPECT_EQ(t.GenreNumber, 3);
+        EXPECT_EQ(t.TrackNumber, 9);
+        EXPECT_EQ(QByteArray(t.GenreName, sizeof t.GenreName), QByteArray(sizeof t.GenreName, '\0'));
+    }
+    // And through the engine: the cut Japanese title comes back whole.
+    const QString path = current(QStringLiteral("cut.wav"));
+    model.editFields({QString(50, kanji), {}, {}, {}, {}, {}});
+    ASSERT_TRUE(commands.registerTag());
+    EXPECT_EQ(text(readTag(path).Title, 128), QString(42, kanji));
+}
+
+TEST_F(TagEditor, HistoryRule)
+{
+    const struct {
+        const char *what;
+        QStringList before;
+        QString typed;
+        QStringList after;
+    } Cases[] = {
+        {"abc over ABC moves ABC to the top", {"x", "ABC"}, "abc", {"ABC", "x"}},
+        {"an empty box changes nothing", {"x", "y"}, "", {"x", "y"}},
+        {"a new text goes on top", {"x"}, "Neu", {"Neu", "x"}},
+        {"the first entry", {}, "Only", {"Only"}},
+        {"the one on top again", {"Same", "x"}, "Same", {"Same", "x"}},
+    };
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.what);
+        tags::TagHistory history(folder.file(QStringLiteral("h.txt")));
+        for (auto it = c.before.rbegin(); it != c.before.rend(); ++it)
+            history.add(*it);
+        ASSERT_EQ(history.entries(), c.before);
+        history.add(c.typed);
+        EXPECT_EQ(history.entries(), c.after);
+    }
+    // Through a registration: the tag holds what was typed, the history keeps
+    // its spelling; the same album twice is one entry; an empty artist box
+    // still rewrites Artist.txt.
+    const QString path = current(QStringLiteral("h.wav"));
+    model.editFields({{}, QStringLiteral("ABC"), QStringLiteral("Album"), {}, {}, {}});
+    ASSERT_TRUE(commands.registerTag());
+    model.fill(path, {}, -1);
+    model.editFields({{}, QStringLiteral("abc"), QStringLiteral("Album"), {}, {}, {}});
+    ASSERT_TRUE(commands.registerTag());
+    const TagInfo t = readTag(path);
+    EXPECT_EQ(text(t.Artist, sizeof t.Artist), QStringLiteral("abc"));
+    EXPECT_EQ(model.artistHistory(), QStringList{"ABC"});
+    EXPECT_EQ(model.albumHistory(), QStringList{"Album"});
+    QFile::remove(model.artistFilePath());
+    model.fill(path, {}, -1);
+    ASSERT_TRUE(commands.registerTag());
+    EXPECT_EQ(readBytes(model.artistFilePath()), QByteArray("\"ABC\"\r\n"));
+}
+
+TEST_F(TagEditor, HistoryEntriesComeBackWholeAtTheNextStart)
+{
+    const QStringList artists{"Earth, Wind & Fire", "a\"b", "\"Weird Al\"", " leading space", "歌手, 二人"};
+    const QString path = current(QStringLiteral("r.wav"));
+    for (const QString &a : artists) {
+        model.fill(path, {}, -1);
+        model.editFields({{}, a, a, {}, {}, {}});
+        ASSERT_TRUE(commands.registerTag());
+    }
+    QStringList newestFirst(artists.rbegin(), artists.rend());
+    tags::TagEditorModel restarted(folder.path());
+    ASSERT_TRUE(restarted.loadArtistHistory());
+    ASSERT_TRUE(restarted.loadAlbumHistory());
+    EXPECT_EQ(restarted.artistHistory(), newestFirst);
+    EXPECT_EQ(restarted.albumHistory(), newestFirst);
+}
+
+TEST_F(TagEditor, ClearWritesNothing)
+{
+    const QString path =
+        current(QStringLiteral("c.wav"), {QStringLiteral("T"), QStringLiteral("A"), {}, {}, {}, {}});
+    const QByteArray before = readBytes(path);
+    commands.clearBoxes();
+    EXPECT_EQ(model.fields(), TagFields{});
+    EXPECT_EQ(model.genreText(), QStringLiteral("000 - Blues"));
+    EXPECT_EQ(model.genreIndex(), 0);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(model.filledFor(), path) << "the boxes still belong to the file";
+}
+
+TEST_F(TagEditor, TitleIsTheFilesOwnName)
+{
+    current(QStringLiteral("Blue Sky, \"live\".wav"));
+    commands.takeTitle();
+    EXPECT_EQ(model.fields().title, QStringLiteral("Blue Sky, \"live\""));
+}
+
+TEST_F(TagEditor, TrackBox)
+{
+    const struct {
+        const char *typed;
+        int stored; // -1: refused with a message, nothing written
+    } Cases[] = {{"", 0}, {"  ", 0}, {"12", 12}, {"2.5", 2}, {"3.5", 4}, {"x1", -1}, {"99999999999", -1}};
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.typed);
+        const QString path = current(QStringLiteral("t.wav"));
+        const QByteArray before = readBytes(path);
+        prompts.boxes.clear();
+        model.editFields({QStringLiteral("T"), {}, {}, {}, QString::fromLatin1(c.typed), {}});
+        if (c.stored < 0) {
+            EXPECT_FALSE(commands.registerTag());
+            ASSERT_EQ(prompts.boxes.size(), 1);
+            EXPECT_EQ(readBytes(path), before);
+            EXPECT_EQ(model.fields().track, QString::fromLatin1(c.typed)) << "the boxes stay";
+        } else {
+            ASSERT_TRUE(commands.registerTag());
+            EXPECT_TRUE(prompts.boxes.isEmpty());
+            EXPECT_EQ(readTag(path).TrackNumber, c.stored);
+        }
+    }
+}
+
+TEST_F(TagEditor, OnlyTheFileTheBoxesBelongToIsWritten)
+{
+    const QString first = current(QStringLiteral("first.wav"), {QStringLiteral("First"), {}, {}, {}, {}, {}});
+    const QString second = folder.file(QStringLiteral("second.wav"));
+    ASSERT_TRUE(testsupport::writeToneWav(second, 0.5));
+    const QByteArray firstBefore = readBytes(first), secondBefore = readBytes(second);
+    // The current track moved on (or was closed) since the boxes were filled.
+    for (const QString &now : {second, QString()}) {
+        track = now;
+        prompts.boxes.clear();
+        EXPECT_FALSE(commands.registerTag());
+        ASSERT_EQ(prompts.boxes.size(), 1);
+        EXPECT_EQ(prompts.boxes[0].icon, common::MessageBox::Icon::Warning);
+        EXPECT_EQ(readBytes(first), firstBefore);
+        EXPECT_EQ(readBytes(second), secondBefore);
+        EXPECT_EQ(model.fields().title, QStringLiteral("First"));
+    }
+}
+
+TEST_F(TagEditor, RefusedTagWritesAreReported)
+{
+    bool childPassed = false;
+    if (!unprivileged(childPassed)) {
+        EXPECT_TRUE(childPassed);
+        return;
+    }
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> spoil;
+        const char *reason;
+    } Cases[] = {
+        {"read-only file", [](const QString &p) { QFile::setPermissions(p, QFileDevice::ReadOwner); },
+         "ファイルが読み取り専用になっています。"},
+        {"vanished file", [](const QString &p) { QFile::remove(p); },
+         "ファイルが見つからないか、開けません。"},
+        {"not a sound file",
+         [](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write(QByteArray(3000, '\x5a'));
+         },
+         "サウンドファイルではないか、壊れています。"},
+    };
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = current(QStringLiteral("%1.wav").arg(QString::fromLatin1(c.what)),
+                                     {QStringLiteral("New"), QStringLiteral("Artist"), {}, {}, {}, {}});
+        c.spoil(path);
+        const QByteArray before = readBytes(path);
+        prompts.boxes.clear();
+        EXPECT_FALSE(commands.registerTag());
+        ASSERT_EQ(prompts.boxes.size(), 1);
+        EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("タグ書き込みエラー"));
+        EXPECT_EQ(prompts.boxes[0].lines.value(1), QString::fromUtf8(c.reason));
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(model.fields().title, QStringLiteral("New")) << "the window keeps its boxes";
+        EXPECT_TRUE(model.artistHistory().isEmpty());
+    }
+}
+
+TEST_F(TagEditor, ReadOnlyArtistFileStopsTheRegistrationAfterTheTag)
+{
+    bool childPassed = false;
+    if (!unprivileged(childPassed)) {
+        EXPECT_TRUE(childPassed);
+        return;
+    }
+    const QString path =
+        current(QStringLiteral("ro.wav"),
+                {QStringLiteral("Kept"), QStringLiteral("Artist"), QStringLiteral("Album"), {}, {}, {}});
+    QFile::setPermissions(model.artistFilePath(), QFileDevice::ReadOwner);
+    int closed = 0;
+    QObject::connect(&model, &tags::TagEditorModel::closeRequested, [&closed] { ++closed; });
+    EXPECT_FALSE(commands.registerTag());
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("Lirandel"));
+    EXPECT_EQ(prompts.boxes[0].lines,
+              QStringList({QStringLiteral("リストファイルを書き込めません。"),
+                           QStringLiteral("読み取り専用になっている可能性があります。")}));
+    EXPECT_EQ(text(readTag(path).Title, 128), QStringLiteral("Kept")) << "the tag is written";
+    EXPECT_EQ(closed, 0) << "the window stays open";
+    EXPECT_EQ(model.fields().title, QStringLiteral("Kept"));
+    EXPECT_TRUE(readBytes(model.albumFilePath()).isEmpty()) << "the album history stays unsaved";
+}
+
+TEST_F(TagEditor, HistoryDeletionsAskFirst)
+{
+    const QString path = current(QStringLiteral("d.wav"));
+    model.editFields({{}, QStringLiteral("Artist"), QStringLiteral("Album"), {}, {}, {}});
+    ASSERT_TRUE(commands.registerTag());
+    prompts.answers << common::Answer::No << common::Answer::Yes;
+    commands.deleteArtistHistory(); // No
+    EXPECT_EQ(model.artistHistory(), QStringList{"Artist"});
+    commands.deleteArtistHistory(); // Yes
+    EXPECT_TRUE(model.artistHistory().isEmpty());
+    EXPECT_TRUE(readBytes(model.artistFilePath()).isEmpty());
+    EXPECT_EQ(model.albumHistory(), QStringList{"Album"});
+    prompts.answers << common::Answer::Yes;
+    commands.deleteAlbumHistory();
+    EXPECT_TRUE(readBytes(model.albumFilePath()).isEmpty());
+    ASSERT_EQ(prompts.boxes.size(), 3);
+    EXPECT_EQ(prompts.boxes[0].buttons, common::MessageBox::Buttons::YesNo);
+    (void)path;
+}
+
+} // namespace
