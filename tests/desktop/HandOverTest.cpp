@@ -152,3 +152,22 @@ TEST_F(HandOverTest, RequestsBeforeTheStartAreKeptUntilItEndsAndRelativePathsAre
     EXPECT_EQ(opened, QList<QStringList>{QStringList{QStringLiteral("/music/a.mp3")}});
     EXPECT_EQ(raised, 1);
 }
+
+TEST_F(HandOverTest, APlayerThatCrashedLeavesNoLockBehind)
+{
+    ProgramFolder folder;
+    const QString program = copyProgram(folder);
+    QProcess crashed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    crashed.setProcessEnvironment(env);
+    crashed.start(program, {});
+    ASSERT_TRUE(crashed.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(folder.file(SingleInstance::LockFileName)); }));
+    crashed.kill(); // as a crash would end it: the lock file stays
+    crashed.waitForFinished(5000);
+    ASSERT_TRUE(QFile::exists(folder.file(SingleInstance::LockFileName)));
+    SingleInstance next(folder.path(), bus.connect(QStringLiteral("after crash")));
+    EXPECT_EQ(next.claim(), Claim::First);
+}
