@@ -38,6 +38,15 @@ QString copyProgram(const ProgramFolder &folder)
     return target;
 }
 
+// The program started by the test runs on the test's bus, without a screen.
+void onBus(QProcess &process, const PrivateBus &bus)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+}
+
 } // namespace
 
 TEST_F(HandOverTest, OneFolderHasOnePlayerAndTwoFoldersTwo)
@@ -96,10 +105,7 @@ TEST_F(HandOverTest, ASecondStartHandsItsFilesToTheRunningPlayerAndEndsWithZero)
     const QString program = copyProgram(folder);
 
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(env);
+    onBus(second, bus);
     second.setWorkingDirectory(work);
     second.start(program, {names[0], QStringLiteral("アルバム"), QStringLiteral("list.m3u"), names[4]});
     ASSERT_TRUE(second.waitForStarted(5000));
@@ -158,10 +164,7 @@ TEST_F(HandOverTest, APlayerThatCrashedLeavesNoLockBehind)
     ProgramFolder folder;
     const QString program = copyProgram(folder);
     QProcess crashed;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    crashed.setProcessEnvironment(env);
+    onBus(crashed, bus);
     crashed.start(program, {});
     ASSERT_TRUE(crashed.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return QFile::exists(folder.file(SingleInstance::LockFileName)); }));
