@@ -122,6 +122,7 @@ struct OutsideOpen : ::testing::Test {
 TEST_F(OutsideOpen, TheFirstSongPlaysAndAllJoinTheAllSongsListAtOnce)
 {
     p.options.setOn(settings::Options::OpenFileFastPlay, false); // the user asked for it: it plays anyway
+    p.engine.setOutput("null"); // in real time, so the one-second song still plays when looked at
     outside->open(songs);
     EXPECT_EQ(p.state().CurrentTrackPath, songs[0]);
     EXPECT_EQ(p.state().EngineState, 1);
