@@ -179,3 +179,27 @@ TEST_F(OutsideOpen, AFullListTakesWhatFitsAndSaysSo)
     EXPECT_TRUE(p.prompts.titles().contains(QStringLiteral("リスト登録警告")));
     EXPECT_EQ(p.state().CurrentTrackPath, songs[0]);
 }
+
+// A file the engine refuses, named on the command line, is the ordinary
+// "オープンエラー" and the player goes on; a playable one then plays.
+TEST(OutsideFiles, ARefusedFileFromTheCommandLineIsAnOpenErrorAndThePlayerGoesOn)
+{
+    LIRANDEL_NEED_FIXTURES();
+    const QString found = testsupport::fixturesDir() + QStringLiteral("/found/rate-532288.wav");
+    ProgramFolder folder;
+    const QString song = folder.file(QStringLiteral("song.wav"));
+    ASSERT_TRUE(testsupport::writeToneWav(song, 1));
+    Program p(folder);
+    ASSERT_EQ(p.start(), player::Startup::Result::Running);
+    OutsideFiles outside(p.player, p.songs, p.opener, p.prompts);
+
+    outside.open(OutsideFiles::resolve({found}, folder.path()));
+    EXPECT_EQ(p.prompts.titles(), QStringList{QStringLiteral("オープンエラー")});
+    EXPECT_FALSE(p.state().PlayRequested);
+
+    p.prompts.boxes.clear();
+    outside.open(OutsideFiles::resolve({QStringLiteral("song.wav")}, folder.path()));
+    EXPECT_TRUE(p.prompts.boxes.isEmpty());
+    EXPECT_EQ(p.state().CurrentTrackPath, song);
+    EXPECT_TRUE(p.state().PlayRequested);
+}
