@@ -214,34 +214,19 @@ TEST(StartupTest, CashModeReopensTheLastFileStoppedAndCountsIt)
 }
 
 // A file the engine refuses (here one at 532 288 Hz, which once ended the
-// process) is an ordinary open error, as the cached file at start-up and from
-// the command line: the program runs on and the next file plays.
-TEST(StartupTest, AFileTheEngineRefusesIsAnOpenErrorAtStartUpAndFromTheCommandLine)
+// process) is an ordinary open error as the cached file at start-up: the
+// program runs on. (From the command line: the desktop tests.)
+TEST(StartupTest, AFileTheEngineRefusesIsAnOpenErrorAsTheCachedFileAtStartUp)
 {
-    if (testsupport::fixturesDir().isEmpty())
-        GTEST_SKIP() << "the shared fixtures folder is missing";
+    LIRANDEL_NEED_FIXTURES();
     const QString found = testsupport::fixturesDir() + "/found/rate-532288.wav";
     ProgramFolder folder;
-    const QString song = folder.file("song.wav");
-    ASSERT_TRUE(writeToneWav(song, 1));
     folder.write("Setting.ini", ("[LRD Option]\r\nCashMode=1\r\nCashPath=" + found + "\r\n").toUtf8());
     Program p(folder);
     ASSERT_EQ(p.start(), Startup::Result::Running);
     EXPECT_EQ(p.prompts.titles(), QStringList{"オープンエラー"});
     EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
     EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel"));
-
-    p.prompts.boxes.clear();
-    p.logic.openArguments({found});
-    EXPECT_EQ(p.prompts.titles(), QStringList{"オープンエラー"});
-    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
-    EXPECT_FALSE(p.state().PlayRequested);
-
-    p.prompts.boxes.clear();
-    p.logic.openArguments({song});
-    EXPECT_TRUE(p.prompts.boxes.isEmpty());
-    EXPECT_EQ(p.state().CurrentTrackPath, song);
-    EXPECT_TRUE(p.state().PlayRequested);
 }
 
 TEST(StartupTest, WithoutCashModeTheStoredFileIsForgotten)

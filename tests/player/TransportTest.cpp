@@ -34,19 +34,7 @@ struct TransportTest : ::testing::Test {
         p->open(path);
         return path;
     }
-    // The engine reports what is heard, so a seek shows after the output's
-    // latency: waits until the position is within a second of `seconds`.
-    int positionNear(int seconds)
-    {
-        int now = 0;
-        for (int i = 0; i < 300; ++i) {
-            p->engine.getState(&now);
-            if (std::abs(now - seconds) <= 1)
-                break;
-            QThread::msleep(10);
-        }
-        return now;
-    }
+    int positionNear(int seconds) { return playertest::positionNear(p->engine, seconds); }
 };
 
 } // namespace
