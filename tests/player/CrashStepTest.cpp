@@ -120,7 +120,7 @@ TEST(CrashStep, EverySaveStoppedAtAnyStepLeavesTheOldOrTheNewFileWhole)
                 EXPECT_EQ(next.start(), player::Startup::Result::Running);
             }
             const std::map<QString, QByteArray> found = contents(folder.path());
-            const bool outsideProgramFolder = target == QLatin1String("song.wav");
+            const bool outsideProgramFolder = save.outsideProgramFolder();
             for (const auto &[name, bytes] : found) {
                 if (name == target)
                     EXPECT_TRUE(bytes == oldBytes || bytes == newBytes)

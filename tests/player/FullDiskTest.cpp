@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,8 +71,11 @@ TEST(FullDiskChild, DISABLED_EverySave)
         EXPECT_EQ(after.size(), before.size()) << "nothing is left beside the files";
         EXPECT_EQ(after.at(QString::fromLatin1(save.file)), before.at(QString::fromLatin1(save.file)))
             << save.file << " is not byte-identical";
-        EXPECT_EQ(program.prompts.boxes.size(), save.tells ? 1 : 0)
-            << program.prompts.titles().join(' ').toStdString();
+        // The questions before an export are no report of its failure.
+        const auto told = std::count_if(
+            program.prompts.boxes.begin(), program.prompts.boxes.end(),
+            [](const common::MessageBox &b) { return b.icon != common::MessageBox::Icon::Question; });
+        EXPECT_EQ(told, save.tells ? 1 : 0) << program.prompts.titles().join(' ').toStdString();
         EXPECT_EQ(program.engine.getState(&position), 1) << "the player keeps playing";
         before = after;
     }

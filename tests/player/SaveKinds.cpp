@@ -13,7 +13,7 @@
 namespace playertest
 {
 
-const Save saves[8] = {
+const Save saves[9] = {
     {"list view", "AllList.dat",
      [](Program &p) {
          p.songs.appendEntry({QStringLiteral("新しい曲, \"3\""), QStringLiteral("/m/新しい曲.mp3")});
@@ -49,6 +49,15 @@ const Save saves[8] = {
          p.logic.equalizer.addPreset();
      },
      true},
+    {"exports", "songs.m3u",
+     [](Program &p) {
+         // "m3uリストの保存": confirmed, the file chosen, its replacement confirmed.
+         p.prompts.answers.enqueue(common::Answer::Yes);
+         p.prompts.answers.enqueue(common::Answer::Yes);
+         p.prompts.files.enqueue(p.dir + QStringLiteral("/songs.m3u"));
+         p.logic.exports.mFilem3uSave();
+     },
+     true},
     // Saving the settings reports nothing, as the older program's did.
     {"settings", "Setting.ini", [](Program &p) { p.settings.SaveSettings(); }, false},
     {"tags through the engine", "song.wav",
@@ -62,6 +71,12 @@ const Save saves[8] = {
      },
      false},
 };
+
+bool Save::outsideProgramFolder() const
+{
+    return QLatin1String(file) == QLatin1String("song.wav") ||
+           QLatin1String(file) == QLatin1String("songs.m3u");
+}
 
 const Save *saveOf(const QString &kind)
 {
@@ -99,6 +114,7 @@ void writeOldFiles(const QString &dir)
     write("GEqualizer.dat", "\"Old\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n"
                             "\"6\"\r\n\"7\"\r\n\"8\"\r\n\"9\"\r\n\"10\"\r\n");
     write("Setting.ini", "[LRD Setting]\r\nMainLeft=120\r\n[LRD Option]\r\nCashMode=0\r\n");
+    write("songs.m3u", "#EXTM3U\r\n/m/old.mp3\r\n");
     writeToneWav(dir + QStringLiteral("/song.wav"), 0.2);
 }
 

@@ -17,9 +17,12 @@ struct Save {
     const char *file;
     std::function<void(Program &)> run;
     bool tells; // a failure shows the user a box (once)
+    // The file lies where the user keeps such files (songs, exports), not in
+    // the program folder, whose next start knows nothing of it.
+    bool outsideProgramFolder() const;
 };
 
-extern const Save saves[8];
+extern const Save saves[9];
 
 const Save *saveOf(const QString &kind);
 
