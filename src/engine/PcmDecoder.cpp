@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "StereoMix.h"
 #include "StreamFormat.h"
@@ -152,9 +153,24 @@ long PcmDecoder::read(float *interleaved, long maxFrames)
     if (!file_)
         return -1;
     const long got = readFrames(interleaved, maxFrames);
-    if (got > 0)
+    if (got > 0) {
         position_ += got;
+        bound(interleaved, got * (fileChannels_ <= 2 ? fileChannels_ : 2));
+    }
     return got;
+}
+
+void PcmDecoder::bound(float *samples, long count)
+{
+    // A float WAV may hold anything: NaN and infinities become silence, and
+    // samples are held within 24 dB over full scale, so no stage after (the
+    // equalizer's +12 dB, the time stretch's sums) can overflow into infinity
+    // and leave its filters holding NaN for good. Real over-full-scale
+    // material stays as it is; the output clips it as it clips any sound.
+    for (long i = 0; i < count; ++i) {
+        const float v = samples[i];
+        samples[i] = std::isfinite(v) ? std::clamp(v, -kMaxSample, kMaxSample) : 0.0f;
+    }
 }
 
 long PcmDecoder::readFrames(float *interleaved, long maxFrames)

@@ -50,6 +50,8 @@ class PcmDecoder : public Decoder
     // (Re)opens the file at its start. The thread that reads the decoder.
     bool openFile(::SF_INFO *sf);
     long readFrames(float *interleaved, long maxFrames);
+    static void bound(float *samples, long count);
+    static constexpr float kMaxSample = 16.0f; // 24 dB over full scale
 
     Source source_;
     sf_private_tag *file_ = nullptr;

@@ -1,6 +1,8 @@
 // Each format opens by its content with the right TrackInfo, and decodes to
 // exactly the frames it holds.
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <QDir>
 #include <cmath>
@@ -158,3 +160,31 @@ TEST_F(EngineTest, RmpFixtureOpensAsMonoWithItsLength)
 
 } // namespace
 } // namespace enginetest
+
+// A float WAV may hold any float: NaN and infinities decode as silence and the
+// rest stays within 24 dB over full scale, so the equalizer's gain cannot
+// overflow into infinity downstream; ordinary samples pass unchanged.
+TEST(DecodeFloatWav, SamplesThatAreNoSoundAreBounded)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("float.wav")).toStdString();
+    const float samples[] = {0.5f, -0.25f, NAN, INFINITY, -INFINITY, 8.5e37f, -3.0e38f, 1.5f};
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f);
+    sf_command(f, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+    sf_writef_float(f, samples, std::size(samples));
+    sf_close(f);
+
+    std::string error;
+    auto d = engine::openDecoder(path, &error);
+    ASSERT_TRUE(d) << error;
+    std::vector<float> out(64);
+    ASSERT_EQ(d->read(out.data(), 64), long(std::size(samples)));
+    const float expected[] = {0.5f, -0.25f, 0.0f, 0.0f, 0.0f, 16.0f, -16.0f, 1.5f};
+    for (size_t i = 0; i < std::size(samples); ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
+}
