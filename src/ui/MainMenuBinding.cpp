@@ -178,11 +178,4 @@ void MainMenuBinding::showRecentCaptions()
             a->setText(literal(r.folderCaption(i)));
 }
 
-void MainMenuBinding::checkOnly(const QString &arrayName, int index, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (QAction *a = menus.action(arrayName + QString::number(i)))
-            a->setChecked(i == index);
-}
-
 } // namespace ui
