@@ -33,8 +33,6 @@
 #include <unistd.h>
 
 #include "common/Engine.h"
-#include "common/Prompts.h"
-#include "common/Shell.h"
 #include "effects/EffectPanel.h"
 #include "player/Player.h"
 #include "player/ProgramLogic.h"
@@ -44,26 +42,14 @@
 #include "ui/ProgramWindows.h"
 #include "ui/WindowFont.h"
 
+#include "QuietPrompts.h"
+#include "QuietShell.h"
+
 namespace
 {
 
-class QuietPrompts : public common::Prompts
-{
-  public:
-    common::Answer message(const common::MessageBox &) override { return common::Answer::Ok; }
-    QString openFile(const common::FileDialog &) override { return {}; }
-    QStringList openFiles(const common::FileDialog &) override { return {}; }
-    QString saveFile(const common::FileDialog &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-};
-
-class QuietShell : public common::Shell
-{
-  public:
-    bool openPath(const QString &) override { return true; }
-    bool openUrl(const QString &) override { return true; }
-    bool startProgram(const QString &, const QStringList &) override { return true; }
-};
+using bench::QuietPrompts;
+using bench::QuietShell;
 
 // A 44.1 kHz stereo 16-bit WAV: a 440 Hz tone with a little noise, so every
 // column of the spectrum has a bar to draw.

@@ -32,8 +32,6 @@
 #include <memory>
 
 #include "common/Engine.h"
-#include "common/Prompts.h"
-#include "common/Shell.h"
 #include "player/Player.h"
 #include "player/ProgramLogic.h"
 #include "player/Sequencer.h"
@@ -49,32 +47,14 @@
 #include "ui/ProgramWindows.h"
 #include "ui/WindowFont.h"
 
+#include "QuietPrompts.h"
+#include "QuietShell.h"
+
 namespace
 {
 
-// No box may wait for a person here; a start-up that shows one has failed.
-class QuietPrompts : public common::Prompts
-{
-  public:
-    int shown = 0;
-    common::Answer message(const common::MessageBox &) override
-    {
-        ++shown;
-        return common::Answer::Ok;
-    }
-    QString openFile(const common::FileDialog &) override { return {}; }
-    QStringList openFiles(const common::FileDialog &) override { return {}; }
-    QString saveFile(const common::FileDialog &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-};
-
-class QuietShell : public common::Shell
-{
-  public:
-    bool openPath(const QString &) override { return true; }
-    bool openUrl(const QString &) override { return true; }
-    bool startProgram(const QString &, const QStringList &) override { return true; }
-};
+using bench::QuietPrompts;
+using bench::QuietShell;
 
 // The program's logic, as app/ builds it.
 struct Logic {
