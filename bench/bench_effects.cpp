@@ -44,6 +44,7 @@
 
 #include "QuietPrompts.h"
 #include "QuietShell.h"
+#include "WavHeader.h"
 
 namespace
 {
@@ -55,29 +56,13 @@ using bench::QuietShell;
 // column of the spectrum has a bar to draw.
 bool writeTone(const QString &path, int seconds)
 {
-    const quint32 rate = 44100, frames = quint32(seconds) * rate, bytes = frames * 4;
-    QByteArray data;
-    data.reserve(int(44 + bytes));
-    auto u32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            data.append(char((v >> (8 * i)) & 0xff));
-    };
+    const quint32 rate = 44100, frames = quint32(seconds) * rate;
+    QByteArray data = bench::wavHeader(rate, 2, frames);
+    data.reserve(int(data.size() + frames * 4));
     auto u16 = [&](quint16 v) {
         data.append(char(v & 0xff));
         data.append(char(v >> 8));
     };
-    data += "RIFF";
-    u32(36 + bytes);
-    data += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    data += "data";
-    u32(bytes);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> noise(-0.05, 0.05);
     for (quint32 i = 0; i < frames; ++i) {

@@ -49,6 +49,7 @@
 
 #include "QuietPrompts.h"
 #include "QuietShell.h"
+#include "WavHeader.h"
 
 namespace
 {
@@ -223,29 +224,10 @@ double idleShare(double span)
 
 bool writeSilentWav(const QString &path, int secondsLong)
 {
-    const quint32 rate = 44100, bytes = quint32(secondsLong) * rate * 4;
-    QByteArray h("RIFF");
-    auto u32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            h.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](quint16 v) {
-        h.append(char(v & 0xff));
-        h.append(char(v >> 8));
-    };
-    u32(36 + bytes);
-    h += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    h += "data";
-    u32(bytes);
+    const quint32 frames = quint32(secondsLong) * 44100;
+    const QByteArray h = bench::wavHeader(44100, 2, frames);
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(h) == h.size() && f.resize(h.size() + qint64(bytes));
+    return f.open(QIODevice::WriteOnly) && f.write(h) == h.size() && f.resize(h.size() + qint64(frames) * 4);
 }
 
 QString makeFolder(QTemporaryDir &dir)
