@@ -34,16 +34,10 @@
 #include "common/Engine.h"
 #include "player/Player.h"
 #include "player/ProgramLogic.h"
-#include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
-#include "settings/RecentMenus.h"
-#include "settings/Settings.h"
-#include "settings/WindowPlaces.h"
-#include "songlist/FileOpener.h"
 #include "songlist/ListFile.h"
 #include "songlist/SongList.h"
-#include "tags/TagEditorModel.h"
 #include "ui/ProgramWindows.h"
 #include "ui/WindowFont.h"
 
@@ -63,20 +57,9 @@ struct Logic {
     QuietPrompts prompts;
     QuietShell shell;
     player::ProgramLogic program;
-    common::Engine &engine = program.engine;
     settings::Options &options = program.options;
-    settings::WindowPlaces &places = program.places;
-    settings::Settings &settings = program.settings;
-    songlist::SongList &songs = program.songs;
     player::Player &player = program.player;
-    player::Sequencer &sequencer = program.sequencer;
-    songlist::FileOpener &opener = program.opener;
     player::Startup &startup = program.startup;
-};
-
-// The six windows and their bindings over the logic, exactly as app/ builds them.
-struct Windows : ui::ProgramWindows {
-    explicit Windows(Logic &l) : ui::ProgramWindows(l.program) {}
 };
 
 // Notes Form1's first paint: the moment the user sees the window.
@@ -93,9 +76,10 @@ class FirstPaint : public QObject
 };
 
 struct Program {
-    explicit Program(const QString &dir) : logic(dir), windows(logic) {}
+    explicit Program(const QString &dir) : logic(dir), windows(logic.program) {}
     Logic logic;
-    Windows windows;
+    // The six windows and their bindings over the logic, exactly as app/ builds them.
+    ui::ProgramWindows windows;
 };
 
 // Builds the program, runs its start-up and shows Form1 until it has painted.
