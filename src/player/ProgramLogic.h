@@ -58,17 +58,6 @@ struct ProgramLogic {
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
 
-    // A sound file named on the command line (a desktop file association, the
-    // run script) is opened and played as a reopen of it would; a file the
-    // engine refuses is the ordinary "オープンエラー". args: without the program.
-    void openArguments(const QStringList &args)
-    {
-        if (args.isEmpty())
-            return;
-        sequencer.setCurrentTrackPath(QFileInfo(args.constFirst()).absoluteFilePath());
-        player.mFileReOpen();
-    }
-
     QString dir;
     common::Engine engine;
     settings::Options options;

@@ -164,6 +164,12 @@ TEST_F(Binding, MenuItemsReachTheirCommandsAndShowTheModel)
     EXPECT_TRUE(w.options.isOn(Options::CashMode));
     w.options.setOn(Options::CashMode, false); // the dialog's box, say
     EXPECT_FALSE(item("mSetCash")->isChecked());
+    // Resume has its item beside the cache option, and no box of its own.
+    for (bool on : {true, false}) {
+        item("mSetResume")->trigger();
+        EXPECT_EQ(w.options.isOn(Options::Resume), on);
+        EXPECT_EQ(item("mSetResume")->isChecked(), on);
+    }
 
     item("mSetFadeIn")->trigger();
     EXPECT_FALSE(w.form1.face().image(5)->isHidden());
