@@ -70,11 +70,7 @@ MainMenuBinding::MainMenuBinding(MainMenus &m, SongListWindow &list, const Logic
 
 template <typename F> void MainMenuBinding::bind(const char *name, F &&command)
 {
-    QAction *a = menus.action(QString::fromLatin1(name));
-    if (!a)
-        return;
-    a->setEnabled(true);
-    connect(a, &QAction::triggered, this, [this, command] {
+    menus.bind(QString::fromLatin1(name), this, [this, command] {
         command();
         syncChecks();
     });
