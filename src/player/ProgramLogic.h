@@ -10,6 +10,7 @@
 #include "common/Prompts.h"
 #include "common/SaveAsDialog.h"
 #include "common/Shell.h"
+#include "convert/Conversions.h"
 #include "desktop/DesktopCommands.h"
 #include "effects/EffectPanel.h"
 #include "equalizer/GraphicEqualizer.h"
@@ -54,6 +55,8 @@ struct ProgramLogic {
             equalizer.setSliderPosition(slider, position);
         };
         wireEffects();
+        startup.mayExit = [this] { return conversions.confirmExit(); };
+        conversions.selectWaveform = [this] { effects.mViewEffect(1); };
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
@@ -82,6 +85,11 @@ struct ProgramLogic {
                                         [this] { return player.state().CurrentTrackPath; }};
     desktop::DesktopCommands desktop;
     effects::EffectPanel effects;
+    // The File menu's conversions of the current track.
+    convert::Conversions conversions{
+        {engine, player.prompts(), saveAs, [this] { return player.state().CurrentTrackPath; },
+         [this] { return player.display().label(12); }, [this] { return player.state().EngineState; },
+         [this] { player.transport().stop(); }}};
 
   private:
     // Start-up restores the effect speed, the effect and the colour scheme's

@@ -263,7 +263,7 @@ void Startup::resume()
 
 void Startup::exitProgram()
 {
-    if (done)
+    if (done || (mayExit && !mayExit()))
         return;
     done = true;
     // Check10: the sub-windows stay hidden at the next start.

@@ -85,6 +85,9 @@ class Startup : public QObject
     std::function<void(int ENum)> selectColourScheme;
     // After the last step: starts the effect timer Timer2.
     std::function<void()> startEffectTimer;
+    // Asked first by exitProgram: false keeps the program running (the user
+    // chose to let a running conversion finish).
+    std::function<bool()> mayExit;
 
   signals:
     void quitRequested();

@@ -197,6 +197,15 @@ TEST_F(Screenshot, CtrlAAsksThenShowsTheSaveAsDialog)
     EXPECT_EQ(shot("saveas.png").size(), QSize(1024, 768));
 }
 
+TEST_F(Screenshot, CtrlEEncodesThePlayingToneInAProgressWindow)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("conversion progress window 440x164"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Ctrl+E encoded the playing tone"))) << log.toStdString();
+    EXPECT_EQ(shot("convert.png").size(), QSize(1024, 768));
+}
+
 TEST_F(Screenshot, WithoutItsEngineTheProgramShowsItsBoxAndEndsWithAnErrorAfterOk)
 {
     if (!haveXdotool)
