@@ -77,6 +77,7 @@ void Monitor::tick()
     }
 
     d.setLabel(18, QString::number(st.PitchValue) + QLatin1Char('%'));
+    emit ticked();
 }
 
 } // namespace player
