@@ -129,7 +129,9 @@ bool IniFile::load()
         return false;
     // A byte-order mark (an editor's UTF-8 with BOM) is no part of the first
     // line, which is then still a section header; the file is saved without.
-    if (read.bytes.startsWith("\xEF\xBB\xBF"))
+    // Every mark goes: one left would become the file's own at the next load
+    // and turn the first line into a header the save did not see.
+    while (read.bytes.startsWith("\xEF\xBB\xBF"))
         read.bytes.remove(0, 3);
     index(normalised(read.bytes));
     return true;

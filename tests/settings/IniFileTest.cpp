@@ -150,7 +150,7 @@ TEST_F(IniFileTest, AByteOrderMarkIsNoPartOfTheFirstSectionOrOfAValue)
 {
     // An editor's UTF-8 with BOM before the first header; a value that starts
     // with U+FEFF keeps it.
-    writeAll(path(), "\xEF\xBB\xBF[LRD Setting]\r\nMainLeft=1230\r\n");
+    writeAll(path(), "\xEF\xBB\xBF\xEF\xBB\xBF[LRD Setting]\r\nMainLeft=1230\r\n"); // saved twice so
     IniFile ini(path());
     ASSERT_TRUE(ini.load());
     EXPECT_EQ(ini.value(QStringLiteral("LRD Setting"), QStringLiteral("MainLeft")), QStringLiteral("1230"));
