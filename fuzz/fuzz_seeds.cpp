@@ -1,11 +1,15 @@
-// Writes the fuzzers' starting corpus into a folder: tiny WAV, MP3 and RMP files
-// with and without tags, made on the spot (no sound files are kept in the tree).
+// Writes the fuzzers' starting corpus into a folder: tiny files of every shape
+// the tests make (WAV in each sample format, rate edge and channel count, WAVEX,
+// streamed WAV; MP3 CBR, VBR and free format at MPEG-1, 2 and 2.5 rates; RMP),
+// with and without tags, made on the spot (no sound files are kept in the
+// tree). scripts/fuzz adds the shared fixtures and the inputs found before.
 #include <lame/lame.h>
 #include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,39 +28,66 @@ std::vector<short> tone(int rate, double seconds)
     return pcm;
 }
 
-bool writeWav(const std::string &path, const std::vector<short> &pcm, int rate)
+// The mono tone repeated on every channel.
+bool writeSound(const std::string &path, const std::vector<short> &pcm, int rate, int channels = 1,
+                int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
 {
     SF_INFO info{};
     info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.channels = channels;
+    info.format = format;
     SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f)
         return false;
-    sf_writef_short(f, pcm.data(), static_cast<sf_count_t>(pcm.size()));
+    std::vector<short> frames;
+    for (short v : pcm)
+        frames.insert(frames.end(), static_cast<size_t>(channels), v);
+    sf_writef_short(f, frames.data(), static_cast<sf_count_t>(pcm.size()));
     return sf_close(f) == 0;
 }
 
-std::string mp3Bytes(const std::vector<short> &pcm, int rate)
+bool writeWav(const std::string &path, const std::vector<short> &pcm, int rate)
+{
+    return writeSound(path, pcm, rate);
+}
+
+// kbps 0: VBR; free: free format at kbps.
+std::string mp3Bytes(const std::vector<short> &pcm, int rate, int channels = 1, int kbps = 32,
+                     bool free = false)
 {
     lame_global_flags *lame = lame_init();
-    lame_set_num_channels(lame, 1);
+    lame_set_num_channels(lame, channels);
     lame_set_in_samplerate(lame, rate);
-    lame_set_mode(lame, MONO);
-    lame_set_brate(lame, 32);
-    lame_init_params(lame);
+    lame_set_out_samplerate(lame, rate);
+    lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
+    if (kbps > 0) {
+        lame_set_brate(lame, kbps);
+        lame_set_free_format(lame, free ? 1 : 0);
+    } else {
+        lame_set_VBR(lame, vbr_default);
+    }
+    if (lame_init_params(lame) < 0) {
+        lame_close(lame);
+        return {};
+    }
     std::vector<unsigned char> out(pcm.size() * 2 + 7200);
     std::vector<short> copy = pcm;
     int n = lame_encode_buffer(lame, copy.data(), copy.data(), static_cast<int>(copy.size()), out.data(),
                                static_cast<int>(out.size()));
     n += lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
     lame_close(lame);
-    return std::string(reinterpret_cast<char *>(out.data()), static_cast<size_t>(n));
+    return n > 0 ? std::string(reinterpret_cast<char *>(out.data()), static_cast<size_t>(n)) : std::string();
 }
 
 void writeBytes(const std::string &path, const std::string &bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -94,5 +125,46 @@ int main(int argc, char **argv)
     body += engine::RmpTags::renderInfoList(fields, {}, true);
     writeBytes(dir + "/tagged.rmp",
                engine::RiffFile::chunkHeader("RIFF", static_cast<uint32_t>(body.size())) + body);
+
+    // WAV in every sample format, at the rate table's edges, with 1 to 8
+    // channels, as WAVEX and as a stream whose sizes say 0.
+    const struct {
+        const char *name;
+        int format;
+    } formats[] = {
+        {"u8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},        {"s24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"s32", SF_FORMAT_WAV | SF_FORMAT_PCM_32},       {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE},    {"ulaw", SF_FORMAT_WAV | SF_FORMAT_ULAW},
+        {"alaw", SF_FORMAT_WAV | SF_FORMAT_ALAW},        {"ima", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM},
+        {"msadpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM}, {"gsm", SF_FORMAT_WAV | SF_FORMAT_GSM610},
+        {"wavex", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},   {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}};
+    for (const auto &f : formats)
+        writeSound(dir + "/format-" + f.name + ".wav", pcm, rate, 1, f.format);
+    for (int r : {8000, 11025, 22050, 48000, 96000, 192000})
+        writeSound(dir + "/rate-" + std::to_string(r) + ".wav", tone(r, 0.02), r, 2);
+    for (int c = 2; c <= 8; ++c)
+        writeSound(dir + "/channels-" + std::to_string(c) + ".wav", pcm, rate, c);
+    std::string streamed = readAll(dir + "/tone.wav");
+    if (streamed.size() > 44) {
+        streamed.replace(4, 4, std::string(4, '\0'));
+        streamed.replace(40, 4, std::string(4, '\0'));
+        writeBytes(dir + "/streamed.wav", streamed);
+    }
+
+    // MPEG layer III at the rates of MPEG-1, 2 and 2.5, stereo, VBR and free format.
+    const struct {
+        const char *name;
+        int rate, channels, kbps;
+        bool free;
+    } streams[] = {{"mpeg1-stereo", 44100, 2, 128, false},
+                   {"mpeg1-vbr", 44100, 2, 0, false},
+                   {"mpeg2-22k", 22050, 1, 32, false},
+                   {"mpeg25-8k", 8000, 1, 16, false},
+                   {"free-format", 44100, 2, 200, true}};
+    for (const auto &m : streams) {
+        const std::string bytes = mp3Bytes(tone(m.rate, 0.1), m.rate, m.channels, m.kbps, m.free);
+        if (!bytes.empty())
+            writeBytes(dir + "/" + m.name + ".mp3", bytes);
+    }
     return 0;
 }

@@ -1,7 +1,6 @@
 // Lirandel: builds the object graph, runs the start-up and the event loop.
 // This is the one place that knows every concrete class.
 #include <QApplication>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -27,13 +26,12 @@ int main(int argc, char **argv)
     ui::QtPrompts prompts;
     ui::QtShell shell;
     player::ProgramLogic logic(dir, prompts, shell);
-    player::Player &player = logic.player;
-    player::Sequencer &sequencer = logic.sequencer;
     player::Startup &startup = logic.startup;
 
     ui::ProgramWindows windows(logic);
     ui::MainWindow &form1 = windows.form1;
     prompts.setMainWindow(&form1);
+    prompts.setSongListWindow(&windows.form2);
 
     int exitCode = 0;
     QObject::connect(&startup, &player::Startup::quitRequested, &app,
@@ -42,12 +40,6 @@ int main(int argc, char **argv)
         return 1; // the engine or a data file failed; the box has told the user
 
     form1.show();
-    // A sound file named on the command line (a desktop file association, the
-    // run script) is opened and played as a reopen of it would.
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (!args.isEmpty()) {
-        sequencer.setCurrentTrackPath(QFileInfo(args.constFirst()).absoluteFilePath());
-        player.mFileReOpen();
-    }
+    logic.openArguments(QCoreApplication::arguments().mid(1));
     return QApplication::exec();
 }

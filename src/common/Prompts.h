@@ -18,12 +18,19 @@ struct MessageBox {
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct FileDialog {
+    // The window the dialog belongs to: the one the user is working in, or a
+    // named one, or none.
+    enum class Owner { Active, MainWindow, SongList, None };
     QString title;
     QStringList filters;   // "サウンドファイル (*.mp3;*.mp1)" style, as shown
     int filterIndex = 0;   // the filter chosen at first
     QString folder;        // where the dialog opens; empty: its own choice
     QString fileName;      // suggested name (save dialogs)
     QString defaultSuffix; // added when the user types none (save dialogs)
+    Owner owner = Owner::Active;
+    // Save dialogs: the dialog asks before a typed name replaces a file. Off
+    // when the caller asks itself, about the name it will really write.
+    bool confirmOverwrite = true;
 };
 
 class Prompts {
@@ -34,6 +41,8 @@ public:
     virtual QString openFile(const FileDialog &dialog) = 0;
     // The chosen files; empty when cancelled.
     virtual QStringList openFiles(const FileDialog &dialog) = 0;
+    // The chosen file; empty when cancelled. The chosen file's folder exists
+    // (the dialog does not accept a name in a missing folder); the file need not.
     virtual QString saveFile(const FileDialog &dialog) = 0;
     // The chosen folder; empty when cancelled.
     virtual QString chooseFolder(const QString &title, const QString &start) = 0;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "SoundFile.h"
+
 namespace engine
 {
 
@@ -18,18 +20,9 @@ namespace
 constexpr int64_t kSyncSearchBytes = 64 * 1024;
 constexpr int kChainFrames = 4;
 
-struct FileCloser {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-std::vector<unsigned char> readAt(FILE *f, int64_t offset, size_t count)
+std::vector<unsigned char> readAt(const SoundFile &f, int64_t offset, size_t count)
 {
-    std::vector<unsigned char> buf(count);
-    if (fseeko(f, offset, SEEK_SET) != 0)
-        return {};
-    buf.resize(std::fread(buf.data(), 1, count, f));
-    return buf;
+    return f.readAt(offset, count);
 }
 
 uint32_t le32(const unsigned char *p)
@@ -53,7 +46,7 @@ int freeFormatSlot(const std::vector<unsigned char> &buf, size_t at, const MpegH
 // The offset of the first frame in [from, limit) that starts a chain of valid
 // frames of one stream, or -1. A chain may also end exactly at the region's end
 // (a very short file) or at a trailing tag.
-int64_t findFrameChain(FILE *f, int64_t from, int64_t regionEnd)
+int64_t findFrameChain(const SoundFile &f, int64_t from, int64_t regionEnd)
 {
     const int64_t searchEnd = std::min(regionEnd, from + kSyncSearchBytes);
     const size_t window =
@@ -95,7 +88,7 @@ int64_t findFrameChain(FILE *f, int64_t from, int64_t regionEnd)
 
 // True when a RIFF chunk header (an id of four printable characters and a size
 // within the file) stands at offset.
-bool chunkFollows(FILE *f, int64_t offset, int64_t fileSize)
+bool chunkFollows(const SoundFile &f, int64_t offset, int64_t fileSize)
 {
     const std::vector<unsigned char> c = readAt(f, offset, 8);
     return c.size() == 8 &&
@@ -113,7 +106,7 @@ uint64_t syncSafe(const unsigned char *p)
 // header), Lyrics3 v2 and an appended ID3v2 tag, in any order. Left in the
 // decoder's range they are tried as frames: a large picture in an APE tag is
 // heard as noise and counted into the bit rate.
-int64_t audioEnd(FILE *f, int64_t from, int64_t end)
+int64_t audioEnd(const SoundFile &f, int64_t from, int64_t end)
 {
     for (int round = 0; round < 8; ++round) {
         const int64_t room = end - from;
@@ -210,21 +203,16 @@ bool MpegHeader::parse(const unsigned char *b, MpegHeader *out)
 ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
 {
     ContentProbe result;
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        *error = "The file cannot be opened: " + path;
+    const std::optional<SoundFile> file = SoundFile::open(path, error);
+    if (!file)
         return result;
-    }
-    if (fseeko(f.get(), 0, SEEK_END) != 0) {
-        *error = "The file cannot be read: " + path;
-        return result;
-    }
-    result.fileSize = ftello(f.get());
+    const SoundFile &f = *file;
+    result.fileSize = f.size();
     if (result.fileSize <= 0) {
         *error = "The file is empty: " + path;
         return result;
     }
-    const std::vector<unsigned char> head = readAt(f.get(), 0, 12);
+    const std::vector<unsigned char> head = readAt(f, 0, 12);
 
     if (head.size() == 12 && std::memcmp(head.data(), "RIFF", 4) == 0) {
         const bool rmp = std::memcmp(&head[8], "RMP3", 4) == 0;
@@ -234,7 +222,7 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
         // Walk the chunks as far as the real bytes go; a size running past the
         // end of the file is cut at the end of the file.
         for (int64_t at = 12; at + 8 <= result.fileSize;) {
-            const std::vector<unsigned char> c = readAt(f.get(), at, 10);
+            const std::vector<unsigned char> c = readAt(f, at, 10);
             if (c.size() < 8)
                 break;
             const int64_t size = le32(&c[4]);
@@ -244,8 +232,7 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
                 dataStart = at + 8;
                 // A recording that was never closed says 0; an empty data chunk
                 // with more chunks behind it says 0 too, and is left as it is.
-                if (size == 0 && dataStart < result.fileSize &&
-                    !chunkFollows(f.get(), dataStart, result.fileSize))
+                if (size == 0 && dataStart < result.fileSize && !chunkFollows(f, dataStart, result.fileSize))
                     result.unsizedDataAt = at + 4;
                 dataEnd =
                     (size == 0 || dataStart + size > result.fileSize) ? result.fileSize : dataStart + size;
@@ -259,7 +246,7 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
             return result;
         }
         if (mpegInRiff && dataStart >= 0) {
-            const int64_t first = findFrameChain(f.get(), dataStart, dataEnd);
+            const int64_t first = findFrameChain(f, dataStart, dataEnd);
             if (first >= 0) {
                 result.kind = Kind::Mpeg;
                 result.start = first;
@@ -276,20 +263,23 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
     // looked for right behind its header instead.
     int64_t from = 0;
     for (int tags = 0; tags < 16; ++tags) {
-        const std::vector<unsigned char> tag = readAt(f.get(), from, 10);
+        const std::vector<unsigned char> tag = readAt(f, from, 10);
         if (tag.size() < 10 || std::memcmp(tag.data(), "ID3", 3) != 0)
             break;
         const int64_t end = from + 10 + static_cast<int64_t>(syncSafe(&tag[6])) + ((tag[5] & 0x10) ? 10 : 0);
         if (end > result.fileSize) {
+            result.untrustedTagAt = from;
             from += 10;
             break;
         }
         from = end;
     }
-    const int64_t audioStop = audioEnd(f.get(), from, result.fileSize);
-    int64_t first = findFrameChain(f.get(), from, audioStop);
-    if (first < 0 && from > 10)
-        first = findFrameChain(f.get(), 10, audioStop);
+    const int64_t audioStop = audioEnd(f, from, result.fileSize);
+    int64_t first = findFrameChain(f, from, audioStop);
+    if (first < 0 && from > 10) {
+        first = findFrameChain(f, 10, audioStop);
+        result.untrustedTagAt = -1;
+    }
     if (first >= 0) {
         result.kind = Kind::Mpeg;
         result.start = first;

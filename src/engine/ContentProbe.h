@@ -2,7 +2,9 @@
 // Decides what a file holds by its bytes, never by its name: RIFF/WAVE (for
 // libsndfile), MPEG audio inside RIFF (RMP3, or WAVE with an MPEG format tag)
 // or bare MPEG audio, possibly behind an ID3v2 tag. Sizes written in the file
-// are trusted only as far as the file's real length allows.
+// are trusted only as far as the file's real length allows. The byte range it
+// finds is the one answer for everything that reads the audio of a file: the
+// decoders, the tag reader and writer and the conversions.
 #include <cstdint>
 #include <string>
 
@@ -20,6 +22,10 @@ struct ContentProbe {
     // For Wave: where the data chunk's size field stands when it says 0 while
     // sound follows (a recording that was never closed), else -1.
     int64_t unsizedDataAt = -1;
+    // For Mpeg: where an ID3v2 tag in front of the audio stands whose size
+    // claims more than the file holds, else -1. Its frames end where the audio
+    // starts; whoever rewrites the tag must replace [that offset, start).
+    int64_t untrustedTagAt = -1;
 
     // Any thread. Unknown with *error set when the file cannot be read or holds
     // nothing this engine decodes.

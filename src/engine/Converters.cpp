@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <stdexcept>
 
+#include "ContentProbe.h"
 #include "EncodeWav.h"
 #include "EngineInternal.h"
+#include "EngineThreads.h"
 #include "RiffFile.h"
 #include "RmpConvert.h"
-#include "RmpMpegStream.h"
 #include "TagIO.h"
 
 namespace engine
@@ -104,17 +106,34 @@ bool Converters::start(Kind kind, const std::string &target, std::unique_ptr<Job
     progress_.percent = 0;
     progress_.stop = false;
     state_ = Running;
-    worker_ = std::thread([this, job = std::move(job), file = std::move(*temp)]() mutable {
-        std::string failure;
-        bool ok = job->run(&file, &progress_, &failure);
-        if (progress_.stopped()) {
-            return; // the stopper sets the state; the temporary file goes with `file`
-        }
-        ok = ok && file.commit(ConvertersTempFile::Replace::Never, &failure);
-        if (!ok)
-            setLastError(failure);
-        state_ = ok ? Finished : Failed;
-    });
+    try {
+        worker_ = startThread([this, job = std::move(job), file = std::move(*temp)]() mutable {
+            // Nothing thrown here may end the process: it ends this conversion
+            // as failed (and its temporary file goes with `file`).
+            std::string failure;
+            bool ok = false;
+            try {
+                if (TestHooks::throwOnConvert.exchange(false))
+                    throw std::runtime_error("a fault forced by a test");
+                ok = job->run(&file, &progress_, &failure);
+                if (progress_.stopped())
+                    return; // the stopper sets the state
+                ok = ok && file.commit(ConvertersTempFile::Replace::Never, &failure);
+            } catch (const std::exception &e) {
+                ok = false;
+                failure = std::string("The conversion failed: ") + e.what() + ".";
+            } catch (...) {
+                ok = false;
+                failure = "The conversion failed.";
+            }
+            if (!ok)
+                setLastError(failure);
+            state_ = ok ? Finished : Failed;
+        });
+    } catch (...) {
+        state_ = Idle; // nothing runs; the caller's catch-all reports it
+        throw;
+    }
     return true;
 }
 
@@ -173,18 +192,22 @@ bool Converters::decodeWave(const std::string &source, const std::string &target
 
 bool Converters::changeRmp(const std::string &path, std::string *error)
 {
-    if (TagIO::kindOf(path) != SoundFileKind::Mpeg) {
-        *error = TagIO::kindOf(path) == SoundFileKind::Unreadable
-                     ? "The file " + path + " cannot be opened."
-                     : "The file " + path + " is not an MP3 file.";
+    const SoundFileKind kind = TagIO::kindOf(path, error);
+    if (kind != SoundFileKind::Mpeg) {
+        if (kind != SoundFileKind::Unreadable)
+            *error = "The file " + path + " is not an MP3 file.";
         return false;
     }
-    const auto range = RmpMpegStream::locate(path, error);
-    if (!range)
+    // The audio the player plays is what the RMP file carries.
+    const ContentProbe probe = ContentProbe::probe(path, error);
+    if (probe.kind != ContentProbe::Kind::Mpeg) {
+        if (error->empty())
+            *error = "The file " + path + " holds no MPEG audio.";
         return false;
+    }
+    const MpegRange range{static_cast<uint64_t>(probe.start), static_cast<uint64_t>(probe.end - probe.start)};
     auto job = std::make_unique<Job>();
-    job->run = [path, range = *range](ConvertersTempFile *temp, ConvertersProgress *progress,
-                                      std::string *err) {
+    job->run = [path, range](ConvertersTempFile *temp, ConvertersProgress *progress, std::string *err) {
         return RmpConvert::toRmp(path, range, temp, progress, err);
     };
     std::lock_guard<std::mutex> lock(mutex_);

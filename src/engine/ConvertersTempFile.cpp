@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "SoundFile.h"
 
 namespace engine
 {
@@ -158,14 +159,15 @@ bool ConvertersTempFile::copyRange(const std::string &path, uint64_t offset, uin
                                    const std::function<bool(uint64_t)> &onBytes)
 {
     uint64_t done = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::string ignored;
+    const std::optional<SoundFile> in = SoundFile::open(path, &ignored);
     if (!in)
         return false;
-    in.seekg(static_cast<std::streamoff>(offset));
     std::vector<char> buffer(1 << 16);
     while (size > 0) {
-        const auto n = static_cast<std::streamsize>(std::min<uint64_t>(size, buffer.size()));
-        if (!in.read(buffer.data(), n) || !writeAll(fd, buffer.data(), static_cast<size_t>(n)))
+        const auto n = static_cast<size_t>(std::min<uint64_t>(size, buffer.size()));
+        if (!in->readExactly(static_cast<int64_t>(offset + done), buffer.data(), n) ||
+            !writeAll(fd, buffer.data(), n))
             return false;
         size -= static_cast<uint64_t>(n);
         done += static_cast<uint64_t>(n);

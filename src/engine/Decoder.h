@@ -5,17 +5,22 @@
 #include <memory>
 #include <string>
 
-namespace engine {
+namespace engine
+{
 
 struct StreamInfo {
-    int channels = 0;         // 1 or 2 after the decoder's down-mix rule
-    int sampleRate = 0;       // Hz
-    int64_t totalFrames = 0;  // exact length (gapless for MPEG)
-    int bitRateKbps = 0;      // average for VBR
+    int channels = 0;        // 1 or 2 after the decoder's down-mix rule
+    int sampleRate = 0;      // Hz
+    int64_t totalFrames = 0; // exact length (gapless for MPEG)
+    int bitRateKbps = 0;     // average for VBR
 };
 
-class Decoder {
-public:
+// Threads: open on any thread; from then on one thread at a time reads and
+// seeks it, the one that owns it: the render thread of a playback, or the
+// worker of a decode conversion (which opens a decoder of its own).
+class Decoder
+{
+  public:
     virtual ~Decoder() = default;
     virtual const StreamInfo &info() const = 0;
     // Fills up to maxFrames interleaved float frames (-1..1); returns the number

@@ -4,10 +4,14 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "ConvertersTempFile.h"
+#include "SoundFile.h"
+#include "StereoMix.h"
+#include "StreamFormat.h"
 
 namespace engine
 {
@@ -35,15 +39,21 @@ bool isWavFormat(int format)
 
 std::optional<EncodeMp3::Source> EncodeMp3::probe(const std::string &path, std::string *error)
 {
+    const std::optional<SoundFile> sound = SoundFile::open(path, error);
+    if (!sound)
+        return std::nullopt;
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_fd(sound->fd(), SFM_READ, &info, SF_FALSE));
     if (!file) {
         *error = "The file " + path + " cannot be read as a sound file.";
         return std::nullopt;
     }
-    if (!isWavFormat(info.format) || info.channels < 1 || info.samplerate < 8000 ||
-        info.samplerate > 192000) {
+    if (!isWavFormat(info.format)) {
         *error = "The file " + path + " is not a WAV file that can be encoded.";
+        return std::nullopt;
+    }
+    if (const std::string refusal = StreamFormat::refusal(info.samplerate, info.channels); !refusal.empty()) {
+        *error = refusal;
         return std::nullopt;
     }
     return Source{info.samplerate, info.channels, info.frames};
@@ -74,9 +84,12 @@ void EncodeMp3::report(const Source &source, const EncodeSettings &settings, int
 bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &settings,
                     ConvertersProgress *progress, std::string *error)
 {
+    const std::optional<SoundFile> sound = SoundFile::open(source, error);
+    if (!sound)
+        return false;
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open(source.c_str(), SFM_READ, &info));
-    if (!in || info.channels < 1) {
+    std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open_fd(sound->fd(), SFM_READ, &info, SF_FALSE));
+    if (!in || !StreamFormat::refusal(info.samplerate, info.channels).empty()) {
         *error = "The file " + source + " cannot be read.";
         return false;
     }
@@ -103,6 +116,11 @@ bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &set
         return false;
     }
 
+    std::vector<int> positions(static_cast<size_t>(info.channels));
+    if (sf_command(in.get(), SFC_GET_CHANNEL_MAP_INFO, positions.data(),
+                   static_cast<int>(sizeof(int) * positions.size())) != SF_TRUE)
+        positions.clear();
+    const std::vector<std::array<float, 2>> mix = StereoMix::weights(info.channels, positions);
     std::vector<float> pcm(static_cast<size_t>(kChunkFrames) * info.channels);
     std::vector<float> stereo;
     // LAME's own bound for the output of one call, plus room for the flush.
@@ -116,11 +134,16 @@ bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &set
             break;
         const float *frames = pcm.data();
         if (info.channels > 2) {
-            // More than two channels: the first two carry the sound for MP3.
+            // More than two channels: mixed down as the player plays them.
             stereo.resize(static_cast<size_t>(got) * 2);
             for (sf_count_t i = 0; i < got; ++i) {
-                stereo[2 * i] = pcm[i * info.channels];
-                stereo[2 * i + 1] = pcm[i * info.channels + 1];
+                float left = 0.0f, right = 0.0f;
+                for (int c = 0; c < info.channels; ++c) {
+                    left += pcm[i * info.channels + c] * mix[static_cast<size_t>(c)][0];
+                    right += pcm[i * info.channels + c] * mix[static_cast<size_t>(c)][1];
+                }
+                stereo[2 * i] = left;
+                stereo[2 * i + 1] = right;
             }
             frames = stereo.data();
         }

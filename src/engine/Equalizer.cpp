@@ -51,6 +51,15 @@ void Equalizer::reset()
     limiterGain_ = 1.0;
 }
 
+void Equalizer::settle()
+{
+    currentDb_ = targetDb_;
+    for (int b = 0; b < kBands; ++b)
+        updateCoefficients(b);
+    flat_ = std::all_of(currentDb_.begin(), currentDb_.end(), [](double g) { return g == 0.0; });
+    reset();
+}
+
 void Equalizer::updateCoefficients(int band)
 {
     Biquad &c = coef_[band];

@@ -23,6 +23,9 @@ class Equalizer
     void configure(int sampleRate, int channels);
     void setBands(const std::array<int, kBands> &values);
     void reset(); // drops the filters' memory (after a seek); keeps the gains
+    // Takes the target gains at once, without the glide (before the first
+    // frame of a play: nothing is heard yet that a jump could click in).
+    void settle();
     void process(float *interleaved, long frames);
     bool bypassed() const { return flat_; }
 

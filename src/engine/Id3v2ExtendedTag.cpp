@@ -3,7 +3,9 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2synchdata.h>
 
-#include <fstream>
+#include <optional>
+
+#include "SoundFile.h"
 
 namespace engine
 {
@@ -28,13 +30,13 @@ class TagFromBytes : public TagLib::ID3v2::Tag
 
 std::unique_ptr<TagLib::ID3v2::Tag> Id3v2ExtendedTag::read(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string ignored;
+    const std::optional<SoundFile> in = SoundFile::open(path, &ignored);
     if (!in)
         return nullptr;
-    const auto fileSize = static_cast<uint64_t>(in.tellg());
+    const auto fileSize = static_cast<uint64_t>(in->size());
     char head[10];
-    in.seekg(0);
-    if (!in.read(head, sizeof head))
+    if (!in->readExactly(0, head, sizeof head))
         return nullptr;
     const auto *h = reinterpret_cast<const unsigned char *>(head);
     const int version = h[3];
@@ -44,7 +46,7 @@ std::unique_ptr<TagLib::ID3v2::Tag> Id3v2ExtendedTag::read(const std::string &pa
     if (size > kMaxTagBytes || 10 + static_cast<uint64_t>(size) > fileSize)
         return nullptr;
     TagLib::ByteVector body(size, '\0');
-    if (!in.read(body.data(), size))
+    if (!in->readExactly(10, body.data(), size))
         return nullptr;
     // Only the frames are handed on: no extended header, no footer.
     unsigned char flags = h[5] & ~0x50;

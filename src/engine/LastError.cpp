@@ -3,23 +3,38 @@
 
 #include "EngineInternal.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 std::mutex errorMutex; // guards lastMessage
 std::string lastMessage;
 } // namespace
 
-void setLastError(const std::string &message)
+void setLastError(const std::string &message) noexcept
 {
-    std::lock_guard<std::mutex> lock(errorMutex);
-    lastMessage = message;
+    try {
+        std::lock_guard<std::mutex> lock(errorMutex);
+        lastMessage = message;
+    } catch (...) {
+        // Out of memory for the sentence: the failure itself is still reported.
+    }
 }
 
 std::string lastError()
 {
     std::lock_guard<std::mutex> lock(errorMutex);
     return lastMessage;
+}
+
+void setFailure(const std::exception *e) noexcept
+{
+    try {
+        setLastError(e ? std::string("The engine failed: ") + e->what() : std::string("The engine failed."));
+    } catch (...) {
+        setLastError({});
+    }
 }
 
 void copyField(char *field, size_t size, const std::string &text)
@@ -50,8 +65,10 @@ std::string fieldText(const char *field, size_t size)
 
 extern "C" VBMP3_API int vbmp3_getLastError(char *buffer, int size)
 {
-    std::string message = engine::lastError();
-    if (buffer && size > 0)
-        engine::copyField(buffer, static_cast<size_t>(size), message);
-    return message.empty() ? 0 : 1;
+    return engine::guarded([&]() -> int {
+        std::string message = engine::lastError();
+        if (buffer && size > 0)
+            engine::copyField(buffer, static_cast<size_t>(size), message);
+        return message.empty() ? 0 : 1;
+    });
 }

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
+
+#include "SoundFile.h"
+#include "StreamFormat.h"
 
 namespace engine
 {
@@ -87,7 +91,10 @@ std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t 
 {
     initLibrary();
     std::unique_ptr<MpegDecoder> d(new MpegDecoder);
-    d->window_.file = std::fopen(path.c_str(), "rb");
+    std::optional<SoundFile> file = SoundFile::open(path, error);
+    if (!file)
+        return nullptr;
+    d->window_.file = file->releaseAsStream();
     d->window_.start = start;
     d->window_.end = end;
     if (!d->window_.file) {
@@ -121,6 +128,10 @@ std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t 
     int channels = 0, encoding = 0;
     if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1) {
         *error = "The file holds no MPEG audio frames: " + path;
+        return nullptr;
+    }
+    if (const std::string refusal = StreamFormat::refusal(rate, channels); !refusal.empty()) {
+        *error = refusal;
         return nullptr;
     }
     // Keep the first frame's format for the whole stream: a later frame with

@@ -1,5 +1,7 @@
 #include "NullOutput.h"
 
+#include "EngineThreads.h"
+
 namespace engine
 {
 
@@ -28,7 +30,12 @@ void NullOutput::start()
 {
     if (running_.exchange(true))
         return;
-    thread_ = std::thread([this] { run(); });
+    try {
+        thread_ = startThread([this] { run(); });
+    } catch (...) {
+        running_.store(false);
+        throw;
+    }
 }
 
 void NullOutput::stop()

@@ -32,7 +32,8 @@ class Output
     // Engine control thread.
     virtual bool open(int sampleRate, int channels, FrameSource *source, std::string *error) = 0;
     // Begins and ends pulling. stop returns once every pulled frame was heard.
-    // Render thread.
+    // start: render thread. stop: render thread, or the engine control thread
+    // once the render thread has ended (a playback being closed); never both.
     virtual void start() = 0;
     virtual void stop() = 0;
     // Frames the listener has heard since open: those pulled, less what still
@@ -41,6 +42,12 @@ class Output
     // True when the output plays in real time, so the producer keeps the ring
     // shallow (short reaction to pause, seek and parameter changes).
     virtual bool realTime() const = 0;
+    // Frames a device holds between a pull and the ear: the larger of its
+    // latency and the largest period it has asked for so far (0 for outputs
+    // without a device). The producer keeps the ring at least twice this
+    // full, so a device that takes large periods never meets an empty ring.
+    // Any thread.
+    virtual long deviceBufferFrames() const { return 0; }
 };
 
 // The output named by spec: "default", "null", "null-fast" or "wav:PATH"; null

@@ -2,6 +2,11 @@
 // The sound settings the player commits (volume, bands, pitch, speed, fades),
 // handed to the render thread without locks. They belong to the engine, not to
 // an open file, so they stay as set across opens and closes.
+//
+// Threads: written by the engine control thread (Player, which serialises its
+// callers: vbmp3_reload, vbmp3_setPitch, vbmp3_setStepPitch, the fades); read
+// by the render thread at every block and when a play starts. Each value is
+// one atomic; the ten bands change together under a sequence lock.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -21,7 +26,10 @@ struct Parameters {
     // Engine control thread (callers are serialised).
     void setBands(const std::array<int, 10> &values)
     {
-        bandsSequence.fetch_add(1, std::memory_order_acq_rel); // odd: being written
+        bandsSequence.fetch_add(1, std::memory_order_relaxed); // odd: being written
+        // The band stores may not be seen before the odd number: a reader that
+        // sees a new band also sees that a write is under way.
+        std::atomic_thread_fence(std::memory_order_release);
         for (size_t i = 0; i < values.size(); ++i)
             bands[i].store(values[i], std::memory_order_relaxed);
         bandsSequence.fetch_add(1, std::memory_order_release);

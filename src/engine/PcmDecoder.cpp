@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
+#include "StereoMix.h"
+#include "StreamFormat.h"
+
 namespace engine
 {
 
 namespace
 {
 constexpr long kWideChunkFrames = 1024;
-constexpr int kMaxChannels = 64;
 
 void putLe32(unsigned char *out, int64_t value)
 {
@@ -18,33 +20,53 @@ void putLe32(unsigned char *out, int64_t value)
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<unsigned char>(v >> (8 * i));
 }
+
+int bitsOf(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 8;
+    case SF_FORMAT_PCM_16:
+        return 16;
+    case SF_FORMAT_PCM_24:
+        return 24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 32;
+    case SF_FORMAT_DOUBLE:
+        return 64;
+    default:
+        return 0;
+    }
+}
 } // namespace
 
-std::unique_ptr<PcmDecoder> PcmDecoder::open(const std::string &path, int64_t fileSize, int64_t unsizedDataAt,
+std::unique_ptr<PcmDecoder> PcmDecoder::open(const std::string &path, int64_t unsizedDataAt,
                                              std::string *error)
 {
-    std::unique_ptr<PcmDecoder> d(new PcmDecoder);
-    d->path_ = path;
+    std::optional<SoundFile> file = SoundFile::open(path, error);
+    if (!file)
+        return nullptr;
+    const int64_t fileSize = file->size();
+    std::unique_ptr<PcmDecoder> d(new PcmDecoder(std::move(*file)));
     if (unsizedDataAt >= 0) {
-        Patched &p = d->patched_;
-        p.file = std::fopen(path.c_str(), "rb");
-        if (!p.file) {
-            *error = "The file cannot be opened: " + path;
-            return nullptr;
-        }
-        p.size = fileSize;
-        p.dataSizeAt = unsizedDataAt;
-        putLe32(p.riffSize, fileSize - 8);
-        putLe32(p.dataSize, fileSize - (unsizedDataAt + 4));
+        Source &s = d->source_;
+        s.dataSizeAt = unsizedDataAt;
+        putLe32(s.riffSize, fileSize - 8);
+        putLe32(s.dataSize, fileSize - (unsizedDataAt + 4));
     }
     SF_INFO sf{};
     if (!d->openFile(&sf)) {
         *error = "The file is not a sound file this player can decode: " + path;
         return nullptr;
     }
-    if (sf.channels < 1 || sf.channels > kMaxChannels || sf.samplerate < 1000 || sf.samplerate > 768000 ||
-        sf.frames <= 0) {
-        *error = "The sound file's header is not usable: " + path;
+    if (sf.frames <= 0) {
+        *error = "The sound file holds no sound: " + path;
+        return nullptr;
+    }
+    if (const std::string refusal = StreamFormat::refusal(sf.samplerate, sf.channels); !refusal.empty()) {
+        *error = refusal;
         return nullptr;
     }
     d->seekable_ = sf.seekable != 0;
@@ -52,28 +74,14 @@ std::unique_ptr<PcmDecoder> PcmDecoder::open(const std::string &path, int64_t fi
     d->info_.channels = std::min(sf.channels, 2);
     d->info_.sampleRate = sf.samplerate;
     d->info_.totalFrames = sf.frames;
-    int bits = 0;
-    switch (sf.format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-        bits = 8;
-        break;
-    case SF_FORMAT_PCM_16:
-        bits = 16;
-        break;
-    case SF_FORMAT_PCM_24:
-        bits = 24;
-        break;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT:
-        bits = 32;
-        break;
-    case SF_FORMAT_DOUBLE:
-        bits = 64;
-        break;
-    default:
-        break;
+    if (sf.channels > 2) {
+        std::vector<int> positions(static_cast<size_t>(sf.channels));
+        if (sf_command(d->file_, SFC_GET_CHANNEL_MAP_INFO, positions.data(),
+                       static_cast<int>(sizeof(int) * positions.size())) != SF_TRUE)
+            positions.clear();
+        d->mix_ = StereoMix::weights(sf.channels, positions);
     }
+    const int bits = bitsOf(sf.format);
     const double seconds = static_cast<double>(sf.frames) / sf.samplerate;
     d->info_.bitRateKbps =
         bits > 0 ? static_cast<int>(static_cast<int64_t>(sf.samplerate) * sf.channels * bits / 1000)
@@ -87,12 +95,8 @@ bool PcmDecoder::openFile(SF_INFO *sf)
 {
     if (file_)
         sf_close(file_);
-    if (patched_.file) {
-        patched_.pos = 0;
-        file_ = sf_open_virtual(&virtualIo(), SFM_READ, sf, &patched_);
-    } else {
-        file_ = sf_open(path_.c_str(), SFM_READ, sf);
-    }
+    source_.pos = 0;
+    file_ = sf_open_virtual(&virtualIo(), SFM_READ, sf, &source_);
     position_ = 0;
     return file_ != nullptr;
 }
@@ -101,44 +105,44 @@ PcmDecoder::~PcmDecoder()
 {
     if (file_)
         sf_close(file_);
-    if (patched_.file)
-        std::fclose(patched_.file);
 }
 
 SF_VIRTUAL_IO &PcmDecoder::virtualIo()
 {
     static SF_VIRTUAL_IO io = {
-        [](void *user) -> sf_count_t { return static_cast<Patched *>(user)->size; },
+        [](void *user) -> sf_count_t { return static_cast<Source *>(user)->file.size(); },
         [](sf_count_t offset, int whence, void *user) -> sf_count_t {
-            Patched *p = static_cast<Patched *>(user);
+            Source *s = static_cast<Source *>(user);
             const int64_t target = whence == SEEK_SET   ? offset
-                                   : whence == SEEK_CUR ? p->pos + offset
-                                                        : p->size + offset;
+                                   : whence == SEEK_CUR ? s->pos + offset
+                                                        : s->file.size() + offset;
             if (target < 0)
                 return -1;
-            p->pos = target;
+            s->pos = target;
             return target;
         },
         [](void *buffer, sf_count_t count, void *user) -> sf_count_t {
-            Patched *p = static_cast<Patched *>(user);
-            if (fseeko(p->file, p->pos, SEEK_SET) != 0)
+            Source *s = static_cast<Source *>(user);
+            if (count <= 0)
                 return 0;
-            const auto got =
-                static_cast<sf_count_t>(std::fread(buffer, 1, static_cast<size_t>(count), p->file));
-            // Lay the corrected size fields over the bytes read.
             auto *out = static_cast<unsigned char *>(buffer);
-            const auto overlay = [&](int64_t at, const unsigned char *bytes) {
+            const auto got =
+                static_cast<sf_count_t>(s->file.readInto(s->pos, out, static_cast<size_t>(count)));
+            // Lay the corrected size fields over the bytes read.
+            const auto overlay = [&](int64_t at, const unsigned char *field) {
                 for (int i = 0; i < 4; ++i)
-                    if (at + i >= p->pos && at + i < p->pos + got)
-                        out[at + i - p->pos] = bytes[i];
+                    if (at + i >= s->pos && at + i < s->pos + got)
+                        out[at + i - s->pos] = field[i];
             };
-            overlay(p->riffSizeAt, p->riffSize);
-            overlay(p->dataSizeAt, p->dataSize);
-            p->pos += got;
+            if (s->dataSizeAt >= 0) {
+                overlay(s->riffSizeAt, s->riffSize);
+                overlay(s->dataSizeAt, s->dataSize);
+            }
+            s->pos += got;
             return got;
         },
         [](const void *, sf_count_t, void *) -> sf_count_t { return 0; },
-        [](void *user) -> sf_count_t { return static_cast<Patched *>(user)->pos; },
+        [](void *user) -> sf_count_t { return static_cast<Source *>(user)->pos; },
     };
     return io;
 }
@@ -166,8 +170,14 @@ long PcmDecoder::readFrames(float *interleaved, long maxFrames)
         if (got <= 0)
             break;
         for (sf_count_t i = 0; i < got; ++i) {
-            interleaved[(done + i) * 2] = wide_[static_cast<size_t>(i) * fileChannels_];
-            interleaved[(done + i) * 2 + 1] = wide_[static_cast<size_t>(i) * fileChannels_ + 1];
+            const float *in = &wide_[static_cast<size_t>(i) * fileChannels_];
+            float left = 0.0f, right = 0.0f;
+            for (int c = 0; c < fileChannels_; ++c) {
+                left += in[c] * mix_[static_cast<size_t>(c)][0];
+                right += in[c] * mix_[static_cast<size_t>(c)][1];
+            }
+            interleaved[(done + i) * 2] = left;
+            interleaved[(done + i) * 2 + 1] = right;
         }
         done += static_cast<long>(got);
     }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include "EngineInternal.h"
+#include "EngineThreads.h"
 
 namespace engine
 {
@@ -58,7 +62,7 @@ std::unique_ptr<Playback> Playback::start(std::unique_ptr<Decoder> decoder, std:
     // The analyzer keeps what the ring and a device's buffers can hold, so the
     // frames being heard are still there.
     analyzer.reset(p->info_.channels, p->ring_.capacity() + p->info_.sampleRate / 2);
-    p->thread_ = std::thread([raw = p.get()] { raw->run(); });
+    p->thread_ = startThread([raw = p.get()] { raw->run(); });
     return p;
 }
 
@@ -95,6 +99,8 @@ void Playback::post(Request r, int newState)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_)
+            return; // the render thread has ended this playback; it stays stopped
         requests_.push_back(r);
         endAt_.store(-1, std::memory_order_release);
         if (newState >= 0)
@@ -130,6 +136,8 @@ void Playback::seek(int64_t frame)
     frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, info_.totalFrames - 1));
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_)
+            return;
         requests_.push_back({Request::Seek, frame});
         endAt_.store(-1, std::memory_order_release);
         // A paused track shows its new place at once.
@@ -202,6 +210,47 @@ void Playback::wakeConsumer(bool force)
 
 void Playback::run()
 {
+    // Nothing a stage, decoder or output throws may end the process: it ends
+    // this playback, stopped, with the reason as the engine's last error.
+    try {
+        renderLoop();
+        return;
+    } catch (const std::exception &e) {
+        fail(std::string("Playback stopped after a fault: ") + e.what() + ".");
+    } catch (...) {
+        fail("Playback stopped after a fault.");
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [this] { return quit_; });
+}
+
+// Render thread, after an exception left renderLoop.
+void Playback::fail(const std::string &reason)
+{
+    setLastError(reason);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+        requests_.clear();
+        mode_ = Mode::Idle;
+        rampingOut_ = false;
+        ending_ = false;
+        endAt_.store(-1, std::memory_order_release);
+        state_.store(Stopped, std::memory_order_release);
+    }
+    producerIdle_.store(true);
+    wakeConsumer(true);
+    if (outputRunning_) {
+        try {
+            output_->stop();
+        } catch (...) {
+        }
+        outputRunning_ = false;
+    }
+}
+
+void Playback::renderLoop()
+{
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
         while (!requests_.empty()) {
@@ -270,6 +319,11 @@ void Playback::apply(const Request &r)
             rampingOut_ = false;
             pendingSeek_ = -1;
             restartAt(0, params_.fadeIn.load(), true);
+            // Nothing is heard yet: a volume or band change made while stopped
+            // holds from the first frame, with no glide from the old value.
+            applyParameters();
+            volume_.settle();
+            equalizer_.settle();
         }
         break;
     case Request::Stop:
@@ -390,6 +444,8 @@ void Playback::playSilenceAsIs()
 
 void Playback::renderStep()
 {
+    if (TestHooks::throwOnRender.exchange(false))
+        throw std::runtime_error("a fault forced by a test");
     applyParameters();
     if (!decoderDone_) {
         long n = decoder_->read(in_.data(), kBlockFrames);
@@ -486,9 +542,12 @@ void Playback::writeToRing(const float *frames, long count)
 {
     const int channels = info_.channels;
     const bool realTime = output_->realTime();
-    // A real-time output is kept about targetFill_ ahead; any output's ring is
-    // refilled in large steps, so that neither side wakes for every block.
-    const long limit = realTime ? targetFill_ : ring_.capacity();
+    // A real-time output is kept about targetFill_ ahead, and at least twice
+    // what its device holds (latency, largest period seen), up to the ring's
+    // size; any output's ring is refilled in large steps, so that neither side
+    // wakes for every block.
+    const long limit = realTime ? std::clamp(2 * output_->deviceBufferFrames(), targetFill_, ring_.capacity())
+                                : ring_.capacity();
     const long refill = realTime ? targetFill_ / 2 : ring_.capacity() / 4;
     long done = 0;
     while (done < count && !quitting_.load()) {

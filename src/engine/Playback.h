@@ -74,6 +74,8 @@ class Playback : public FrameSource
 
     // Render thread.
     void run();
+    void renderLoop();
+    void fail(const std::string &reason);
     void apply(const Request &r);
     void renderStep();
     void finishRamp();
@@ -101,6 +103,7 @@ class Playback : public FrameSource
     std::deque<Request> requests_;
     std::atomic<int> state_{Stopped}; // written under mutex_, read anywhere
     bool quit_ = false;
+    bool failed_ = false; // the render thread ended this playback after a fault
     std::atomic<bool> quitting_{false};
     enum class Mode { Idle, Running, Paused } mode_ = Mode::Idle;
     bool rampingOut_ = false;

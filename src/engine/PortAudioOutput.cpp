@@ -2,6 +2,7 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -105,8 +106,15 @@ int64_t PortAudioOutput::heardFrames() const
     return std::max<int64_t>(0, pulled - latencyFrames_);
 }
 
+long PortAudioOutput::deviceBufferFrames() const
+{
+    return std::max(static_cast<long>(latencyFrames_), largestPeriod_.load(std::memory_order_relaxed));
+}
+
 long PortAudioOutput::fill(float *out, unsigned long frames)
 {
+    if (static_cast<long>(frames) > largestPeriod_.load(std::memory_order_relaxed))
+        largestPeriod_.store(static_cast<long>(frames), std::memory_order_relaxed);
     const long got = source_->pull(out, static_cast<long>(frames));
     if (got < static_cast<long>(frames))
         std::memset(out + got * channels_, 0, sizeof(float) * (frames - got) * channels_);

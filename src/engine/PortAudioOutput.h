@@ -19,6 +19,7 @@ class PortAudioOutput : public Output
     void stop() override;
     int64_t heardFrames() const override;
     bool realTime() const override { return true; }
+    long deviceBufferFrames() const override;
 
     // Releases the PortAudio library at engine shutdown. Engine control thread.
     static void terminate();
@@ -32,7 +33,8 @@ class PortAudioOutput : public Output
     FrameSource *source_ = nullptr;
     int64_t latencyFrames_ = 0;
     std::atomic<bool> running_{false};
-    std::atomic<int64_t> pulled_{0}; // written by the callback only
+    std::atomic<int64_t> pulled_{0};     // written by the callback only
+    std::atomic<long> largestPeriod_{0}; // written by the callback only
 };
 
 } // namespace engine

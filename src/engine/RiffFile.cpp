@@ -1,6 +1,8 @@
 #include "RiffFile.h"
 
-#include <fstream>
+#include <algorithm>
+
+#include "SoundFile.h"
 
 namespace engine
 {
@@ -26,16 +28,12 @@ bool printableId(const unsigned char *p)
 
 std::optional<RiffFile> RiffFile::scan(const std::string &path, std::string *error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "The file cannot be opened.";
+    const std::optional<SoundFile> in = SoundFile::open(path, error);
+    if (!in)
         return std::nullopt;
-    }
-    in.seekg(0, std::ios::end);
-    const auto end = static_cast<long long>(in.tellg());
-    in.seekg(0);
+    const int64_t end = in->size();
     unsigned char head[12];
-    if (end < 12 || !in.read(reinterpret_cast<char *>(head), 12) ||
+    if (end < 12 || !in->readExactly(0, head, 12) ||
         std::string(reinterpret_cast<char *>(head), 4) != "RIFF") {
         *error = "The file is not a RIFF file.";
         return std::nullopt;
@@ -47,9 +45,8 @@ std::optional<RiffFile> RiffFile::scan(const std::string &path, std::string *err
     uint64_t pos = 12;
     while (pos + 8 <= file.fileSize) {
         unsigned char ch[12] = {};
-        in.seekg(static_cast<std::streamoff>(pos));
         const uint64_t want = std::min<uint64_t>(12, file.fileSize - pos);
-        if (!in.read(reinterpret_cast<char *>(ch), static_cast<std::streamsize>(want)))
+        if (!in->readExactly(static_cast<int64_t>(pos), ch, static_cast<size_t>(want)))
             break;
         if (!printableId(ch))
             break; // trailing garbage, not a chunk
@@ -72,12 +69,12 @@ std::optional<RiffFile> RiffFile::scan(const std::string &path, std::string *err
 
 bool RiffFile::readBytes(const std::string &path, uint64_t offset, uint64_t size, std::string *out)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::string ignored;
+    const std::optional<SoundFile> in = SoundFile::open(path, &ignored);
     if (!in)
         return false;
     out->assign(size, '\0');
-    in.seekg(static_cast<std::streamoff>(offset));
-    return static_cast<bool>(in.read(out->data(), static_cast<std::streamsize>(size)));
+    return in->readExactly(static_cast<int64_t>(offset), out->data(), size);
 }
 
 void RiffFile::appendUint32(std::string *out, uint32_t value)

@@ -8,6 +8,7 @@
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/wavfile.h>
 
 #include <sndfile.h>
@@ -18,15 +19,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 
 #include "ContentProbe.h"
 #include "ConvertersTempFile.h"
 #include "Id3v2ExtendedTag.h"
 #include "RiffFile.h"
-#include "RmpMpegStream.h"
 #include "RmpTags.h"
 #include "ShiftJis.h"
+#include "SoundFile.h"
 
 namespace engine
 {
@@ -157,30 +159,37 @@ void applyId3v2(TagLib::ID3v2::Tag *tag, const TagFields &f)
 // ID3v1 or APEv2 at the end. Without one TagLib looks for an ID3v2 tag up to
 // the first frame it accepts, and it accepts no free-format frame: an untagged
 // free-format hour is read through to its end before "no tag".
-bool mayHoldTag(const std::string &path)
+bool mayHoldTag(const SoundFile &in)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const auto size = static_cast<int64_t>(in.tellg());
+    const int64_t size = in.size();
     const auto at = [&](int64_t offset, const char *magic, size_t n) {
         char buf[8] = {};
         if (offset < 0 || offset + static_cast<int64_t>(n) > size)
             return false;
-        in.seekg(offset);
-        return in.read(buf, static_cast<std::streamsize>(n)) && std::memcmp(buf, magic, n) == 0;
+        return in.readExactly(offset, buf, n) && std::memcmp(buf, magic, n) == 0;
     };
     return at(0, "ID3", 3) || at(size - 128, "TAG", 3) || at(size - 32, "APETAGEX", 8) ||
            at(size - 160, "APETAGEX", 8);
 }
 
+// TagLib reads the sound file through a descriptor SoundFile opened, so it
+// never opens a pipe or a device by name itself.
+struct TagLibStream {
+    explicit TagLibStream(const SoundFile &file) : stream(file.duplicate(), true) {}
+    TagLib::FileStream stream;
+};
+
 std::optional<TagFields> readMpeg(const std::string &path, std::string *error)
 {
-    if (!RmpMpegStream::id3v2End(path, error))
+    const std::optional<SoundFile> sound = SoundFile::open(path, error);
+    if (!sound)
         return std::nullopt;
-    if (!mayHoldTag(path)) {
+    if (!mayHoldTag(*sound)) {
         *error = "The file has no tag.";
         return std::nullopt;
     }
-    TagLib::MPEG::File file(path.c_str(), false);
+    TagLibStream in(*sound);
+    TagLib::MPEG::File file(&in.stream, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!file.isValid()) {
         *error = "The file cannot be read.";
         return std::nullopt;
@@ -204,7 +213,11 @@ std::optional<TagFields> readMpeg(const std::string &path, std::string *error)
 
 std::optional<TagFields> readWav(const std::string &path, std::string *error)
 {
-    TagLib::RIFF::WAV::File file(path.c_str(), false);
+    const std::optional<SoundFile> sound = SoundFile::open(path, error);
+    if (!sound)
+        return std::nullopt;
+    TagLibStream in(*sound);
+    TagLib::RIFF::WAV::File file(&in.stream, false);
     if (!file.isValid()) {
         *error = "The file cannot be read.";
         return std::nullopt;
@@ -264,6 +277,30 @@ bool writeWav(const std::string &path, const TagFields &f, bool writeV2, std::st
     return true;
 }
 
+// Rewrites the size of the untrusted ID3v2 tag in fd so that it ends where the
+// probe found the audio.
+bool endTagAtAudio(int fd, const ContentProbe &probe, std::string *error)
+{
+    unsigned char head[10];
+    if (pread(fd, head, sizeof head, probe.untrustedTagAt) != static_cast<ssize_t>(sizeof head)) {
+        *error = "Cannot copy the file.";
+        return false;
+    }
+    head[5] &= static_cast<unsigned char>(~0x10); // no footer: the frames run up to the audio
+    const int64_t size = probe.start - probe.untrustedTagAt - 10;
+    if (size < 0 || size >= (1 << 28)) {
+        *error = "The file's ID3v2 tag cannot be rewritten.";
+        return false;
+    }
+    for (int i = 0; i < 4; ++i)
+        head[6 + i] = static_cast<unsigned char>((size >> (7 * (3 - i))) & 0x7F);
+    if (pwrite(fd, head, sizeof head, probe.untrustedTagAt) != static_cast<ssize_t>(sizeof head)) {
+        *error = "Cannot copy the file.";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TagFields::empty() const
@@ -283,14 +320,14 @@ void TagIO::installTextHandlers()
     });
 }
 
-SoundFileKind TagIO::kindOf(const std::string &path)
+SoundFileKind TagIO::kindOf(const std::string &path, std::string *error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::string ignored;
+    const std::optional<SoundFile> in = SoundFile::open(path, error ? error : &ignored);
     if (!in)
         return SoundFileKind::Unreadable;
     char head[12] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() == 12 && std::string(head, 4) == "RIFF") {
+    if (in->readExactly(0, head, sizeof head) && std::string(head, 4) == "RIFF") {
         const std::string form(head + 8, 4);
         if (form == "WAVE")
             return SoundFileKind::Wav;
@@ -318,9 +355,8 @@ int TagIO::genreNumber(const std::string &name)
 std::optional<TagFields> TagIO::read(const std::string &path, std::string *error)
 {
     installTextHandlers();
-    switch (kindOf(path)) {
+    switch (kindOf(path, error)) {
     case SoundFileKind::Unreadable:
-        *error = "The file cannot be opened.";
         return std::nullopt;
     case SoundFileKind::Wav:
         return readWav(path, error);
@@ -371,11 +407,9 @@ bool TagIO::writeMpegInPlace(const std::string &path, const TagFields &f, bool w
 bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, bool writeV2, std::string *error)
 {
     installTextHandlers();
-    const SoundFileKind kind = kindOf(path);
-    if (kind == SoundFileKind::Unreadable) {
-        *error = "The file cannot be opened.";
+    const SoundFileKind kind = kindOf(path, error);
+    if (kind == SoundFileKind::Unreadable)
         return false;
-    }
     // Through a link, the file it points to is the one to replace.
     char *resolved = realpath(path.c_str(), nullptr);
     if (resolved) {
@@ -391,16 +425,24 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
         return false;
     }
     std::optional<RiffFile> riff;
-    if (kind == SoundFileKind::Mpeg && !RmpMpegStream::locate(path, error))
+    ContentProbe mpeg;
+    if (kind == SoundFileKind::Mpeg &&
+        (mpeg = ContentProbe::probe(path, error)).kind != ContentProbe::Kind::Mpeg) {
+        // The tag editor tells its reasons apart by these words.
+        *error = "The file holds no MPEG audio.";
         return false; // never put a tag on something that is not MPEG audio
+    }
     if (kind == SoundFileKind::Rmp && (!(riff = RiffFile::scan(path, error)) || !riff->find("data"))) {
         if (riff)
             *error = "The RMP file has no data chunk.";
         return false;
     }
     if (kind == SoundFileKind::Wav) {
+        const std::optional<SoundFile> file = SoundFile::open(path, error);
+        if (!file)
+            return false;
         SF_INFO info{};
-        SNDFILE *sound = sf_open(path.c_str(), SFM_READ, &info);
+        SNDFILE *sound = sf_open_fd(file->fd(), SFM_READ, &info, SF_FALSE);
         if (!sound) {
             *error = "The WAV file cannot be read as sound.";
             return false;
@@ -416,11 +458,16 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
     if (kind == SoundFileKind::Rmp) {
         ok = RmpTags::rewrite(path, *riff, temp->fd(), f, writeV1, error);
     } else {
-        std::ifstream probe(path, std::ios::binary | std::ios::ate);
-        const auto size = static_cast<uint64_t>(probe.tellg());
-        ok = ConvertersTempFile::copyRange(path, 0, size, temp->fd());
+        const std::optional<SoundFile> source = SoundFile::open(path, error);
+        ok = source &&
+             ConvertersTempFile::copyRange(path, 0, static_cast<uint64_t>(source->size()), temp->fd());
         if (!ok)
             *error = "Cannot copy the file.";
+        // A tag in front that claims more than the file holds would have TagLib
+        // replace the audio with the new tag: the copy's tag ends where the
+        // audio starts.
+        if (ok && mpeg.untrustedTagAt >= 0)
+            ok = endTagAtAudio(temp->fd(), mpeg, error);
         temp->closeFd();
         if (ok && kind == SoundFileKind::Wav)
             ok = sizeStreamedData(temp->path(), error) && writeWav(temp->path(), f, writeV2, error);

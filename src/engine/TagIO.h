@@ -50,8 +50,8 @@ class TagIO
                                  std::string *error);
 
     // What kind of sound file the content is (RIFF/WAVE, RIFF/RMP3, else MPEG
-    // when it can be read at all). Any thread.
-    static SoundFileKind kindOf(const std::string &path);
+    // when it can be read at all; Unreadable with *error set). Any thread.
+    static SoundFileKind kindOf(const std::string &path, std::string *error = nullptr);
 
     // Genre table: the name of number n (empty when the table lacks it) and the
     // number of a name (-1 when it is not in the table). Any thread.

@@ -10,7 +10,25 @@
  * trims.
  *
  * Every function may be called from any thread while the engine's own threads
- * run; none blocks longer than a file open.
+ * run; none blocks longer than a file open. No function lets an exception out:
+ * a failure inside (an allocation, a thread that cannot start) is a not-OK
+ * result with vbmp3_getLastError telling why. A fault on the engine's own
+ * threads ends only what it ran: the playback stops (state 0, and play does not
+ * bring it back until the next open), the conversion reports failed (3).
+ *
+ * Sound files are opened as regular files only: a named pipe, a device, a
+ * socket or a folder is refused at once, never waited on.
+ *
+ * The formats the engine plays, one table for every stage behind the decoder
+ * (time stretch, equalizer, analysis, outputs, conversions):
+ *   sample rates 8 000 .. 192 000 Hz, from 1 to 8 channels;
+ *   MPEG audio layers I, II and III (MPEG-1, 2 and 2.5; RMP is its RIFF form);
+ *   WAV in the forms libsndfile reads: 8/16/24/32-bit PCM, 32/64-bit float,
+ *   the usual compressed forms, WAVE_FORMAT_EXTENSIBLE.
+ * A file outside the table is refused by vbmp3_open with a last error such as
+ * "The sample rate 532288 Hz is not supported.". More than two channels are
+ * mixed down to stereo (ITU-R BS.775 weights for 5.1 and the other layouts
+ * with a centre, the front and back pairs summed for quad) and shown as 2.
  *
  * WARNING: the byte layouts of TrackInfo and TagInfo are part of the interface
  * and of what callers store; never change them.
@@ -34,7 +52,7 @@ extern "C" {
 typedef struct TrackInfo {
     char TrackName[128];  /* tag title, else the file's base name */
     char ArtistName[128]; /* tag artist */
-    int Channels;         /* 1 mono, 2 stereo */
+    int Channels;         /* 1 mono, 2 stereo (also for a file of 3 to 8 channels) */
     int BitRate;          /* kbit/s, the average for VBR */
     int SamplingRate;     /* Hz */
     int TotalSeconds;     /* whole seconds, rounded down */

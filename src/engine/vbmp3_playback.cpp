@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
+#include "Converters.h"
 #include "EngineInternal.h"
 #include "Player.h"
 #include "SystemMixer.h"
-#include "Converters.h"
 #include "vbmp3.h"
 
 using engine::Player;
@@ -22,159 +22,196 @@ extern "C" {
 
 VBMP3_API int vbmp3_init(void)
 {
-    return Player::instance().init() ? kOk : kNotOk;
+    return engine::guarded([&]() -> int { return Player::instance().init() ? kOk : kNotOk; });
 }
 
 VBMP3_API int vbmp3_free(void)
 {
-    // A conversion still running must not outlive the engine it belongs to.
-    engine::Converters::instance().stopAll();
-    Player::instance().shutdown();
-    return kOk;
+    return engine::guarded([&]() -> int {
+        // A conversion still running must not outlive the engine it belongs to.
+        engine::Converters::instance().stopAll();
+        Player::instance().shutdown();
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_open(const char *path, TrackInfo *info)
 {
-    if (!path || !*path) {
-        engine::setLastError("No file was given to open.");
-        return kNotOk;
-    }
-    return Player::instance().open(path, info) ? kOk : kNotOk;
+    return engine::guarded([&]() -> int {
+        if (!path || !*path) {
+            engine::setLastError("No file was given to open.");
+            return kNotOk;
+        }
+        return Player::instance().open(path, info) ? kOk : kNotOk;
+    });
 }
 
 VBMP3_API int vbmp3_close(void)
 {
-    Player::instance().close();
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().close();
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_getState(int *position)
 {
-    return Player::instance().state(position);
+    return engine::guarded([&]() -> int { return Player::instance().state(position); });
 }
 
 VBMP3_API int vbmp3_play(void)
 {
-    Player::instance().play();
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().play();
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_stop(void)
 {
-    Player::instance().stop();
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().stop();
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_pause(void)
 {
-    Player::instance().pause();
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().pause();
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_restart(void)
 {
-    Player::instance().resume();
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().resume();
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_seek(int seconds)
 {
-    Player::instance().seek(seconds);
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().seek(seconds);
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_getPlaySamples(void)
 {
-    return static_cast<int>(Player::instance().heardFrames());
+    return engine::guarded([&]() -> int { return static_cast<int>(Player::instance().heardFrames()); });
 }
 
 VBMP3_API int vbmp3_getTotalSamples(void)
 {
-    return static_cast<int>(Player::instance().totalFrames());
+    return engine::guarded([&]() -> int { return static_cast<int>(Player::instance().totalFrames()); });
 }
 
 VBMP3_API int vbmp3_setSoftVolume(int left, int right)
 {
-    Player::instance().setSoftVolume(left, right);
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().setSoftVolume(left, right);
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_setVolume(int left, int right)
 {
-    if (!engine::SystemMixer::setLevel(left, right)) {
-        engine::setLastError("The system has no mixer control to set.");
-        return kNotOk;
-    }
-    return kOk;
+    return engine::guarded([&]() -> int {
+        if (!engine::SystemMixer::setLevel(left, right)) {
+            engine::setLastError("The system has no mixer control to set.");
+            return kNotOk;
+        }
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_setEqualizer(const int *bands)
 {
-    if (!bands)
-        return kNotOk;
-    std::array<int, 10> values{};
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = bands[i];
-    Player::instance().setEqualizer(values);
-    return kOk;
+    return engine::guarded([&]() -> int {
+        if (!bands)
+            return kNotOk;
+        std::array<int, 10> values{};
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = bands[i];
+        Player::instance().setEqualizer(values);
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_reload(void)
 {
-    Player::instance().reload();
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().reload();
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_setPitch(int percent)
 {
-    return Player::instance().setPitch(percent) ? kOk : kNotOk;
+    return engine::guarded([&]() -> int { return Player::instance().setPitch(percent) ? kOk : kNotOk; });
 }
 
 // speed 1, 2 or 3 is the multiple; the step that comes with it is not needed.
 VBMP3_API int vbmp3_setStepPitch(int speed, int step)
 {
-    (void)step;
-    return Player::instance().setSpeed(speed) ? kOk : kNotOk;
+    return engine::guarded([&]() -> int {
+        (void)step;
+        return Player::instance().setSpeed(speed) ? kOk : kNotOk;
+    });
 }
 
 VBMP3_API int vbmp3_setFadeIn(int on)
 {
-    Player::instance().setFadeIn(on != 0);
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().setFadeIn(on != 0);
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_setFadeOut(int on)
 {
-    Player::instance().setFadeOut(on != 0);
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().setFadeOut(on != 0);
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_setSkipLeadingSilence(int on)
 {
-    Player::instance().setSkipLeadingSilence(on != 0);
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().setSkipLeadingSilence(on != 0);
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_getWave(int *left, int *right)
 {
-    Player::instance().wave(left, right);
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().wave(left, right);
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_getSpectrum(int *left, int *right)
 {
-    Player::instance().spectrum(left, right);
-    return kOk;
+    return engine::guarded([&]() -> int {
+        Player::instance().spectrum(left, right);
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_getVersion(void)
 {
-    return kVersion;
+    return engine::guarded([&]() -> int { return kVersion; });
 }
 
 VBMP3_API int vbmp3_setOutput(const char *spec)
 {
-    return spec && Player::instance().setOutput(spec) ? kOk : kNotOk;
+    return engine::guarded(
+        [&]() -> int { return spec && Player::instance().setOutput(spec) ? kOk : kNotOk; });
 }
 
 } // extern "C"

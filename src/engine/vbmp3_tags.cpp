@@ -43,47 +43,53 @@ constexpr const char *kUnknownGenre = "Unknown";
 // Any thread.
 extern "C" VBMP3_API int vbmp3_getGenre(TagInfo *tag)
 {
-    if (!tag)
-        return 0;
-    const std::string name = engine::TagIO::genreName(tag->GenreNumber);
-    engine::copyField(tag->GenreName, sizeof tag->GenreName, name.empty() ? kUnknownGenre : name);
-    return tag->GenreNumber >= 0 && tag->GenreNumber <= 255 ? 1 : 0;
+    return engine::guarded([&]() -> int {
+        if (!tag)
+            return 0;
+        const std::string name = engine::TagIO::genreName(tag->GenreNumber);
+        engine::copyField(tag->GenreName, sizeof tag->GenreName, name.empty() ? kUnknownGenre : name);
+        return tag->GenreNumber >= 0 && tag->GenreNumber <= 255 ? 1 : 0;
+    });
 }
 
 // Any thread.
 extern "C" VBMP3_API int vbmp3_getFileTagInfoEX(const char *path, TagInfo *tag)
 {
-    if (!path || !tag) {
-        engine::setLastError("No file or record was given.");
-        return 0;
-    }
-    return engine::readFileTag(path, tag) ? 1 : 0;
+    return engine::guarded([&]() -> int {
+        if (!path || !tag) {
+            engine::setLastError("No file or record was given.");
+            return 0;
+        }
+        return engine::readFileTag(path, tag) ? 1 : 0;
+    });
 }
 
 // Any thread.
 extern "C" VBMP3_API int vbmp3_setTagInfoEX(const char *path, const TagInfo *tag, int writeV1, int writeV2)
 {
-    if (!path || !tag) {
-        engine::setLastError("No file or record was given.");
-        return 0;
-    }
-    engine::TagFields fields;
-    fields.title = engine::fieldText(tag->Title, sizeof tag->Title);
-    fields.artist = engine::fieldText(tag->Artist, sizeof tag->Artist);
-    fields.album = engine::fieldText(tag->Album, sizeof tag->Album);
-    fields.year = engine::fieldText(tag->Year, sizeof tag->Year);
-    fields.comment = engine::fieldText(tag->Comment, sizeof tag->Comment);
-    // A name handed in stands for a genre outside the table; the placeholder
-    // that vbmp3_getGenre gives for such numbers is not a genre.
-    fields.genre = engine::fieldText(tag->GenreName, sizeof tag->GenreName);
-    if (fields.genre == kUnknownGenre)
-        fields.genre.clear();
-    fields.genreNumber = tag->GenreNumber;
-    fields.track = tag->TrackNumber > 0 ? tag->TrackNumber : 0;
-    std::string error;
-    if (!engine::TagIO::write(path, fields, writeV1 != 0, writeV2 != 0, &error)) {
-        engine::setLastError(error);
-        return 0;
-    }
-    return 1;
+    return engine::guarded([&]() -> int {
+        if (!path || !tag) {
+            engine::setLastError("No file or record was given.");
+            return 0;
+        }
+        engine::TagFields fields;
+        fields.title = engine::fieldText(tag->Title, sizeof tag->Title);
+        fields.artist = engine::fieldText(tag->Artist, sizeof tag->Artist);
+        fields.album = engine::fieldText(tag->Album, sizeof tag->Album);
+        fields.year = engine::fieldText(tag->Year, sizeof tag->Year);
+        fields.comment = engine::fieldText(tag->Comment, sizeof tag->Comment);
+        // A name handed in stands for a genre outside the table; the placeholder
+        // that vbmp3_getGenre gives for such numbers is not a genre.
+        fields.genre = engine::fieldText(tag->GenreName, sizeof tag->GenreName);
+        if (fields.genre == kUnknownGenre)
+            fields.genre.clear();
+        fields.genreNumber = tag->GenreNumber;
+        fields.track = tag->TrackNumber > 0 ? tag->TrackNumber : 0;
+        std::string error;
+        if (!engine::TagIO::write(path, fields, writeV1 != 0, writeV2 != 0, &error)) {
+            engine::setLastError(error);
+            return 0;
+        }
+        return 1;
+    });
 }

@@ -2,13 +2,17 @@
 // The program's logic objects, built in the order they depend on each other,
 // exactly as the program builds them; the windows are bound to them and the
 // tests drive them. The prompts and the shell are the caller's.
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include "common/Engine.h"
 #include "common/Prompts.h"
+#include "common/SaveAsDialog.h"
 #include "common/Shell.h"
 #include "desktop/DesktopCommands.h"
 #include "equalizer/GraphicEqualizer.h"
+#include "player/Histories.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -18,6 +22,8 @@
 #include "settings/Settings.h"
 #include "settings/WindowPlaces.h"
 #include "songlist/FileOpener.h"
+#include "songlist/GenreLists.h"
+#include "songlist/ListExport.h"
 #include "songlist/SongList.h"
 #include "tags/TagEditorCommands.h"
 #include "tags/TagEditorModel.h"
@@ -32,7 +38,11 @@ struct ProgramLogic {
           songs(dir, prompts, shell, &engine), player(dir, engine, prompts, options, tagEditor),
           sequencer(player, songs), opener(songs, options, recent, prompts, shell, sequencer),
           startup({engine, prompts, settings, songs, tagEditor, player}),
-          equalizer(dir, engine, prompts, settings.EcoValue), desktop(dir, prompts, shell)
+          equalizer(dir, engine, prompts, settings.EcoValue),
+          saveAs(dir, prompts),
+          genres(songs, prompts),
+          exports(songs, options, saveAs, prompts),
+          histories(songs.titleSearch(), tagEditor, settings, prompts), desktop(dir, prompts, shell)
     {
         // The equalizer window's load runs while the settings load, as placing
         // the window loads it; start-up then restores its sliders.
@@ -44,6 +54,17 @@ struct ProgramLogic {
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
+
+    // A sound file named on the command line (a desktop file association, the
+    // run script) is opened and played as a reopen of it would; a file the
+    // engine refuses is the ordinary "オープンエラー". args: without the program.
+    void openArguments(const QStringList &args)
+    {
+        if (args.isEmpty())
+            return;
+        sequencer.setCurrentTrackPath(QFileInfo(args.constFirst()).absoluteFilePath());
+        player.mFileReOpen();
+    }
 
     QString dir;
     common::Engine engine;
@@ -58,6 +79,10 @@ struct ProgramLogic {
     songlist::FileOpener opener;
     Startup startup;
     equalizer::GraphicEqualizer equalizer;
+    common::SaveAsDialog saveAs;
+    songlist::GenreLists genres;
+    songlist::ListExport exports;
+    Histories histories;
     // The Properties dialog's commands.
     settings::Properties properties{settings, player.prompts()};
     // The tag editor's commands.

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "IniFile.h"
 #include "Options.h"
@@ -194,6 +195,29 @@ void Settings::saveOptionSection(IniFile &ini) const
     if (m >= 1 && m <= RecentMenus::FolderItems)
         for (int i = 0; i < m; ++i)
             put(historyKey("HisFolder", i), menus.folderCaption(i));
+}
+
+bool Settings::clearRecentMenus()
+{
+    menus.setHisFileFrag(0);
+    menus.setHisFolderFrag(0);
+    menus.applyPlaceholders();
+    IniFile ini(filePath());
+    if (!ini.load())
+        return !QFileInfo::exists(filePath());
+    ini.setValue(OptionSection, key("HisFileFrag"), QStringLiteral("0"));
+    ini.setValue(OptionSection, key("HisFolderFrag"), QStringLiteral("0"));
+    // Every caption key is emptied, whatever the counts said: LoadSettings
+    // reads them all.
+    auto empty = [&](const QString &name) {
+        if (ini.value(OptionSection, name))
+            ini.setValue(OptionSection, name, QString());
+    };
+    for (int i = 0; i < RecentMenus::FileItems; ++i)
+        empty(historyKey("HisFile", i));
+    for (int i = 0; i < RecentMenus::FolderItems; ++i)
+        empty(historyKey("HisFolder", i));
+    return ini.save();
 }
 
 } // namespace settings

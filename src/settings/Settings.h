@@ -56,6 +56,11 @@ class Settings : public QObject
     // HisFolderFrag history keys, keeping every other line of the file. A file
     // that cannot be written is left as it was; nothing is reported.
     void SaveSettings();
+    // Empties the recent-file and recent-folder menus (placeholders, counts 0)
+    // and their keys in Setting.ini (HisFileFrag, HisFolderFrag, HisFile01..05,
+    // HisFolder01..03), leaving every other line of the file as it is. False
+    // when the file could not be written; a missing file stays missing.
+    bool clearRecentMenus();
 
     Options &options() { return opts; }
     WindowPlaces &places() { return windows; }

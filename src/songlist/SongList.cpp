@@ -9,6 +9,7 @@
 #include "common/Prompts.h"
 #include "common/Shell.h"
 #include "songlist/FolderScan.h"
+#include "songlist/GenreLists.h"
 #include "songlist/ListFile.h"
 
 namespace songlist
@@ -146,7 +147,7 @@ QString SongList::viewFilePath(int index, const QString &name) const
         return {};
     // A genre name becomes part of a file name in the program folder; one that
     // would reach outside it (or cannot be a file name) names no file.
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+    if (!GenreLists::namesFile(name))
         return {};
     return dir + QDir::separator() + QStringLiteral("CList") + name + QStringLiteral(".dat");
 }
@@ -233,6 +234,22 @@ bool SongList::changeView(int index)
     updateCounter();
     emit viewChanged(viewIndex);
     emit selectionChanged(selected);
+    return true;
+}
+
+bool SongList::refreshView()
+{
+    // Read back only what was just written: a view whose file cannot be
+    // written keeps its entries in memory.
+    if (!SaveCurrentView()) {
+        prompts.message(cannotWriteBox());
+        return false;
+    }
+    const int keep = selected;
+    list = readView(viewFilePath(viewIndex, viewName));
+    selected = -1;
+    emit entriesReset();
+    SelectEntry(keep < count() ? keep : -1);
     return true;
 }
 

@@ -91,6 +91,10 @@ class SongList : public QObject
     bool changeView(int index);
     // Writes the entries to the file named by GenreViewIndex/GenreViewName.
     bool SaveCurrentView();
+    // mViewUpdate (F5): saves the view, then reads it again from its file; the
+    // selection stays where it was. False, with the message, when the file
+    // cannot be written: then nothing changes.
+    bool refreshView();
     // Appends the pair to His30List.dat, keeping the newest 30 (failures ignored).
     void RecordRecentSong(const QString &name, const QString &path);
 

@@ -122,11 +122,11 @@ bool TitleSearch::save()
     return false;
 }
 
-void TitleSearch::clearHistory()
+bool TitleSearch::clearHistory()
 {
     items.clear();
     emit historyChanged();
-    save();
+    return DataFile::writeBytes(historyFile(songs), QByteArray());
 }
 
 } // namespace songlist

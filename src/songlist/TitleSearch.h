@@ -28,8 +28,9 @@ class TitleSearch : public QObject
     // updates the history. Returns the found index or -1.
     int search(const QString &text, Match match);
 
-    // Empties the history and Title.txt ("曲名検索の履歴を消去").
-    void clearHistory();
+    // Empties the history and Title.txt ("曲名検索の履歴を消去"). False when
+    // the file could not be emptied (the caller tells the user).
+    bool clearHistory();
 
     // The wrap-around search alone: the first name after `start` (then from the
     // top up to and including `start`) that begins with / equals text, ignoring

@@ -142,7 +142,6 @@ void MainMenuBinding::bindCommands()
 
     bind("mEditUndoPitch", [&t] { t.mEditUndoPitch(); });
     bind("mEditPlayCountAllCrear", [&p] { p.mEditPlayCountAllCrear(); });
-    bind("mEditTitleHystoryDelete", [this] { logic.songs.titleSearch().clearHistory(); });
     bind("mEditWaveVolumeMAXValue", [&t] { t.mEditWaveVolumeMAXValue(); });
     bind("mEditLRDVolumeMAXValue", [&t] { t.mEditLRDVolumeMAXValue(); });
     bind("mEditSave", [this] { logic.settings.SaveSettings(); });

@@ -11,6 +11,8 @@
 #include "ui/DesktopBinding.h"
 #include "ui/EqualizerBinding.h"
 #include "ui/EqualizerFace.h"
+#include "ui/GenreFrame.h"
+#include "ui/ListMenuBinding.h"
 #include "ui/Logic.h"
 #include "ui/MainMenuBinding.h"
 #include "ui/MainWindow.h"
@@ -50,6 +52,9 @@ struct ProgramWindows {
     // Form4's controls and their binding to the equalizer.
     ui::EqualizerFace face4;
     ui::EqualizerBinding equalizer4;
+    ui::ListMenuBinding listMenus;
+    // The Properties dialog's genre frame, in its host.
+    ui::GenreFrame genreFrame;
     ui::QtTray tray;
     ui::DesktopBinding desktop;
 };

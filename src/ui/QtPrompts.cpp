@@ -1,6 +1,7 @@
 #include "ui/QtPrompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,6 +21,21 @@ QWidget *QtPrompts::owner() const
     if (QWidget *active = QApplication::activeWindow())
         return active;
     return mainWindow.data();
+}
+
+QWidget *QtPrompts::owner(common::FileDialog::Owner named) const
+{
+    switch (named) {
+    case common::FileDialog::Owner::MainWindow:
+        return mainWindow.data();
+    case common::FileDialog::Owner::SongList:
+        return songListWindow ? songListWindow.data() : owner();
+    case common::FileDialog::Owner::None:
+        return nullptr;
+    case common::FileDialog::Owner::Active:
+        break;
+    }
+    return owner();
 }
 
 namespace
@@ -160,10 +176,41 @@ QStringList QtPrompts::openFiles(const common::FileDialog &d)
     return files;
 }
 
+namespace
+{
+// A save dialog that takes a new name but only in a folder that exists: a
+// name in a missing folder is answered with a box and the dialog stays open.
+class SaveDialog : public QFileDialog
+{
+  public:
+    using QFileDialog::QFileDialog;
+
+  protected:
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo file(files.constFirst());
+            if (!file.isDir() && !file.absoluteDir().exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("[ ") + QDir::toNativeSeparators(file.absolutePath()) +
+                                         QStringLiteral(" ]のフォルダが見つかりません。\n") +
+                                         QStringLiteral("パスを確認してください。"));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+} // namespace
+
 QString QtPrompts::saveFile(const common::FileDialog &d)
 {
-    QFileDialog dialog(owner(), d.title, startFolder(d.folder));
-    dialog.setOptions(dialogOptions());
+    SaveDialog dialog(owner(d.owner), d.title, startFolder(d.folder));
+    // A filter shows its description as written, without Qt's copy of the
+    // patterns after it.
+    dialog.setOptions(dialogOptions() | QFileDialog::HideNameFilterDetails |
+                      (d.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QString selected;

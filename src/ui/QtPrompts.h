@@ -16,6 +16,8 @@ class QtPrompts : public common::Prompts
   public:
     // The window a box belongs to when no other window is active.
     void setMainWindow(QWidget *window) { mainWindow = window; }
+    // The window a dialog named as the Song List's belongs to.
+    void setSongListWindow(QWidget *window) { songListWindow = window; }
 
     common::Answer message(const common::MessageBox &box) override;
     QString openFile(const common::FileDialog &dialog) override;
@@ -31,9 +33,11 @@ class QtPrompts : public common::Prompts
 
   private:
     QWidget *owner() const;
+    QWidget *owner(common::FileDialog::Owner named) const;
     // Keeps the folder of a chosen file (or the chosen folder) for the next dialog.
     void remember(const QString &chosen, bool isFolder);
     QPointer<QWidget> mainWindow;
+    QPointer<QWidget> songListWindow;
     QString lastFolder;
 };
 

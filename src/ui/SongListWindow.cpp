@@ -15,6 +15,7 @@
 #include "ui/DropList.h"
 #include "ui/PlainTip.h"
 #include "ui/Twips.h"
+#include "ui/ViewSelector.h"
 #include "ui/WindowFont.h"
 
 namespace ui
@@ -126,8 +127,7 @@ SongListWindow::SongListWindow(SongList &list_, QWidget *parent)
     connect(picture1, &ClickLabel::doubleClicked, &songs, &SongList::openSelectedFolder);
     connect(label2, &ClickLabel::hovered, this,
             [this] { label2->setToolTip(PlainTip::text(label2->text())); });
-    // The name export comes with the export commands.
-    command[5]->setEnabled(false);
+    connect(command[5], &QPushButton::clicked, this, &SongListWindow::namesExportRequested);
 
     // Records to the controls.
     connect(&songs, &SongList::entriesReset, this, &SongListWindow::fillEntries);
@@ -162,16 +162,7 @@ void SongListWindow::showModal()
 
 void SongListWindow::fillViews()
 {
-    const QSignalBlocker block(combo1);
-    const QStringList views = songs.viewNames();
-    bool same = combo1->count() == views.size();
-    for (int i = 0; same && i < views.size(); ++i)
-        same = combo1->itemText(i) == views.at(i);
-    if (!same) {
-        combo1->clear();
-        combo1->addItems(views);
-    }
-    combo1->setCurrentIndex(songs.GenreViewIndex());
+    ViewSelector::fill(combo1, songs.viewNames(), songs.GenreViewIndex());
 }
 
 void SongListWindow::fillEntries()

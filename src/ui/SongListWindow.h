@@ -35,6 +35,10 @@ class SongListWindow : public QDialog
 
     DropList *list1() const { return list; }
 
+  signals:
+    // Command5 "曲名保存..." (the program binds it to the name export).
+    void namesExportRequested();
+
   protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

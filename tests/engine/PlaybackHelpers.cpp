@@ -44,6 +44,13 @@ void EngineTest::setSoftVolume(int value)
     vbmp3_reload();
 }
 
+std::string lastError()
+{
+    char message[256] = {};
+    vbmp3_getLastError(message, sizeof message);
+    return message;
+}
+
 bool waitForState(int state, int timeoutMs)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -18,6 +18,9 @@ inline bool ok(int result)
     return (result & 0xFFFF) != 0;
 }
 
+// The engine's last error sentence (empty when there is none).
+std::string lastError();
+
 // Polls the state until it is 'state' or timeoutMs passes; true when reached.
 bool waitForState(int state, int timeoutMs = 20000);
 

@@ -214,6 +214,37 @@ TEST(StartupTest, CashModeReopensTheLastFileStoppedAndCountsIt)
     EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel 【song】"));
 }
 
+// A file the engine refuses (here one at 532 288 Hz, which once ended the
+// process) is an ordinary open error, as the cached file at start-up and from
+// the command line: the program runs on and the next file plays.
+TEST(StartupTest, AFileTheEngineRefusesIsAnOpenErrorAtStartUpAndFromTheCommandLine)
+{
+    if (testsupport::fixturesDir().isEmpty())
+        GTEST_SKIP() << "the shared fixtures folder is missing";
+    const QString found = testsupport::fixturesDir() + "/found/rate-532288.wav";
+    ProgramFolder folder;
+    const QString song = folder.file("song.wav");
+    ASSERT_TRUE(writeToneWav(song, 1));
+    folder.write("Setting.ini", ("[LRD Option]\r\nCashMode=1\r\nCashPath=" + found + "\r\n").toUtf8());
+    Program p(folder);
+    ASSERT_EQ(p.start(), Startup::Result::Running);
+    EXPECT_EQ(p.prompts.titles(), QStringList{"オープンエラー"});
+    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+    EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel"));
+
+    p.prompts.boxes.clear();
+    p.logic.openArguments({found});
+    EXPECT_EQ(p.prompts.titles(), QStringList{"オープンエラー"});
+    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
+    EXPECT_FALSE(p.state().PlayRequested);
+
+    p.prompts.boxes.clear();
+    p.logic.openArguments({song});
+    EXPECT_TRUE(p.prompts.boxes.isEmpty());
+    EXPECT_EQ(p.state().CurrentTrackPath, song);
+    EXPECT_TRUE(p.state().PlayRequested);
+}
+
 TEST(StartupTest, WithoutCashModeTheStoredFileIsForgotten)
 {
     ProgramFolder folder;
@@ -406,7 +437,8 @@ TEST(StartupTest, ReadOnlyDataFilesEndStartUp)
     } cases[] = {{"AllList.dat", "[AllList]ファイルを作成又は書き換えできません。"},
                  {"Title.txt", "ファイルを作成又は書き換えできません。"},
                  {"CntFile.dat", "ファイルを作成又は書き換えできません。"},
-                 {"Album.txt", "ファイルを作成又は書き換えできません。"}};
+                 {"Album.txt", "ファイルを作成又は書き換えできません。"},
+                 {"GenreList.dat", "ファイルを作成又は書き換えできません。"}};
     for (const Case &c : cases) {
         ProgramFolder folder;
         // Every data file exists and nobody may write it, except the one made read-only.

@@ -207,3 +207,40 @@ TEST_F(SongListFixture, AViewWhoseFileCannotBeWrittenIsNotLeft)
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].lines.first(), "リストファイルを書き込めません。");
 }
+
+TEST_F(SongListFixture, RefreshSavesTheViewThenReadsItBackKeepingTheSelection)
+{
+    songs->LoadAllSongs();
+    songs->setGenreNames({"Rock"});
+    ASSERT_TRUE(songs->changeView(3));
+    const QString one = touched("r/one.mp3"), two = touched("r/two, three.wav");
+    songs->dropFiles({one, two});
+    songs->SelectEntry(1);
+    QSignalSpy reset(songs.get(), &SongList::entriesReset);
+    ASSERT_TRUE(songs->refreshView());
+    EXPECT_EQ(readBytes(file("CListRock.dat")), listBytes({{"one", one}, {"two, three", two}}));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(songs->names(), (QStringList{"one", "two, three"}));
+    EXPECT_EQ(songs->selectedIndex(), 1);
+    EXPECT_EQ(songs->counterText(), "0002/0002");
+    EXPECT_EQ(songs->GenreViewIndex(), 3);
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+}
+
+TEST_F(SongListFixture, RefreshOfAViewThatCannotBeWrittenKeepsWhatIsInMemory)
+{
+    bool passed = false;
+    if (!unprivileged(passed)) {
+        EXPECT_TRUE(passed);
+        return;
+    }
+    ASSERT_TRUE(writeBytes(file("AllList.dat"), listBytes(numbered(1))));
+    songs->LoadAllSongs();
+    songs->dropFiles({touched("r/unsaved.mp3")});
+    QFile::setPermissions(file("AllList.dat"), QFile::ReadOwner);
+    EXPECT_FALSE(songs->refreshView());
+    EXPECT_EQ(songs->names(), (QStringList{"song0", "unsaved"}));
+    EXPECT_EQ(readBytes(file("AllList.dat")), listBytes(numbered(1)));
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(prompts.boxes[0].lines.first(), "リストファイルを書き込めません。");
+}

@@ -121,4 +121,67 @@ TEST_F(Prompts, MessageBoxKeepsEachLineWhole)
     EXPECT_GE(labelWidth, longest);
 }
 
+common::FileDialog saveDialog(const QString &folder)
+{
+    common::FileDialog d;
+    d.title = QStringLiteral("名前付けて保存");
+    d.filters = {QStringLiteral("テキスト文章形式(*.txt) (*.txt)")};
+    d.folder = folder;
+    d.confirmOverwrite = false;
+    return d;
+}
+
+TEST_F(Prompts, SaveDialogTakesANewNameOnlyInAFolderThatExists)
+{
+    const QString missing = first.filePath(QStringLiteral("gone/list"));
+    const QString fresh = first.filePath(QStringLiteral("new list"));
+    QString warned;
+    bool stayedOpen = false;
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
+        whenShown<QMessageBox>([&](QMessageBox *box) {
+            warned = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        dialog->selectFile(missing);
+        static_cast<QDialog *>(dialog)->accept(); // as its Save button does
+        stayedOpen = dialog->isVisible();
+        dialog->selectFile(fresh);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    EXPECT_EQ(prompts.saveFile(saveDialog(first.path())), fresh);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(warned.contains(QStringLiteral("のフォルダが見つかりません。"))) << warned.toStdString();
+}
+
+TEST_F(Prompts, SaveDialogLeavesTheReplaceQuestionToItsCaller)
+{
+    // a.wav exists: with confirmOverwrite off no box of Qt's own comes up.
+    const QString existing = first.filePath(QStringLiteral("a.wav"));
+    QWidget songList;
+    prompts.setSongListWindow(&songList);
+    QWidget *parent = nullptr;
+    bool asked = false;
+    // Should Qt ask after all, its box is noted and answered Yes (the timer
+    // goes with this test).
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&asked] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
+        parent = dialog->parentWidget();
+        guard.start(1000);
+        dialog->selectFile(existing);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    common::FileDialog d = saveDialog(first.path());
+    d.owner = common::FileDialog::Owner::SongList;
+    EXPECT_EQ(prompts.saveFile(d), existing);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(parent, &songList);
+}
+
 } // namespace

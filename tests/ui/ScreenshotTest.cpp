@@ -3,8 +3,9 @@
 // tests read its findings: the main window playing a tone has the layout's
 // size; with xdotool, Ctrl+S shows the Song List over it, and without its
 // engine the program shows its box and ends with an error after OK; Ctrl+P and
-// Ctrl+T show the Properties dialog and the tag editor at their sizes; the Help
-// menu shows the version window, and the help page lies beside the program.
+// Ctrl+T show the Properties dialog and the tag editor at their sizes; Ctrl+A
+// and Yes show the Save-As dialog; the Help menu shows the version window, and
+// the help page lies beside the program.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -97,6 +98,14 @@ TEST_F(Screenshot, CtrlPAndCtrlTShowThePropertiesDialogAndTheTagEditor)
     EXPECT_TRUE(log.contains(QStringLiteral("tag editor 298x169"))) << log.toStdString();
     EXPECT_EQ(shot("properties.png").size(), QSize(1024, 768));
     EXPECT_EQ(shot("tag-editor.png").size(), QSize(1024, 768));
+}
+
+TEST_F(Screenshot, CtrlAAsksThenShowsTheSaveAsDialog)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("save-as dialog after Ctrl+A"))) << log.toStdString();
+    EXPECT_EQ(shot("saveas.png").size(), QSize(1024, 768));
 }
 
 TEST_F(Screenshot, WithoutItsEngineTheProgramShowsItsBoxAndEndsWithAnErrorAfterOk)

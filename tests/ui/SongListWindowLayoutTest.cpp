@@ -25,7 +25,7 @@ const struct {
     {"Command2", "&Folder...", 3360, 600, 1095, 375, true},
     {"Command3", "曲の削除", 3360, 1080, 1095, 375, true},
     {"Command4", "クリアー", 3360, 1560, 1095, 375, true},
-    {"Command5", "曲名保存...", 3360, 2040, 1095, 375, false}, // the export comes later
+    {"Command5", "曲名保存...", 3360, 2040, 1095, 375, true},
     {"Command11", "Cop", 3360, 2520, 495, 375, false},
     {"Command12", "Pri", 3960, 2520, 495, 375, false},
     {"Command6", "再生", 3360, 3000, 1095, 375, false},

@@ -1,20 +1,27 @@
 // Track sequencing against the real engine on the unpaced null output: the
 // end-of-track decision row by row, the three commands and the play modes.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include "SongListFixture.h"
+#include "TestSupport.h"
 #include "player/MainDisplay.h"
 #include "player/Monitor.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/TitleScroll.h"
 #include "settings/Options.h"
+#include "settings/RecentMenus.h"
 #include "songlist/FileOpener.h"
 #include "songlist/FolderScan.h"
-#include "settings/RecentMenus.h"
 #include "tags/TagEditorModel.h"
 
 using player::MainDisplay;
@@ -433,6 +440,63 @@ TEST_F(Sequencing, WithoutRandomFileNoMissingFilesAreNotProbed)
     sequencer->random();
     EXPECT_EQ(state().CurrentTrackPath, "") << "the open failed and closed the track";
     ASSERT_EQ(prompts.titles(), QStringList{"オープンエラー"});
+}
+
+// Entries that are no sound file the engine can take: a named pipe, a device,
+// a folder, a socket and a file at a rate the engine refuses. Selecting one
+// and random play reaching it return at once; random play probes past them.
+TEST_F(Sequencing, EntriesThatAreNoPlayableFileAreSkippedOrRefusedAtOnce)
+{
+    QTemporaryDir shortDir(QStringLiteral("/tmp/lrd-XXXXXX")); // a socket's path is short
+    const QString fifo = file("pipe.mp3");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = file("x.mp3");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString socketPath = shortDir.filePath("s.mp3");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, QFile::encodeName(socketPath).constData(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    QStringList refused = {fifo, "/dev/zero", folder, socketPath};
+    if (!testsupport::fixturesDir().isEmpty())
+        refused << testsupport::fixturesDir() + "/found/rate-532288.wav";
+
+    prompts.answers.enqueue(common::Answer::Yes);
+    songs->clearAll();
+    for (const QString &path : refused)
+        songs->appendEntry(songlist::FolderScan::entryFor(path));
+    songs->appendEntry(songlist::FolderScan::entryFor(track(0)));
+    for (int i = 0; i < refused.size(); ++i) {
+        songs->SelectEntry(i);
+        EXPECT_EQ(songs->selectedPath(), refused[i]);
+        EXPECT_TRUE(songs->display().list1ToolTip.isEmpty()) << refused[i].toStdString();
+    }
+
+    // With RandomFileNo each counts as an unknown file, and the one playable
+    // entry plays.
+    mode(Options::RandomPlay);
+    options.setOn(Options::RandomFileNo, true);
+    int drawn = 0;
+    const int n = songs->count();
+    sequencer->draw = [&] { return (drawn++ + 0.5) / n; }; // every entry once, in order
+    prompts.boxes.clear();
+    sequencer->random();
+    EXPECT_EQ(drawn, n);
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.titles().join(", ").toStdString();
+    EXPECT_EQ(state().CurrentTrackPath, track(0));
+    EXPECT_TRUE(state().PlayRequested);
+
+    // Without it the open itself refuses each one with the ordinary box.
+    options.setOn(Options::RandomFileNo, false);
+    for (int i = 0; i < refused.size(); ++i) {
+        drawn = i;
+        prompts.boxes.clear();
+        sequencer->random();
+        EXPECT_EQ(prompts.titles(), QStringList{"オープンエラー"}) << refused[i].toStdString();
+        EXPECT_EQ(state().CurrentTrackPath, "") << refused[i].toStdString();
+    }
+    close(sock);
 }
 
 TEST_F(Sequencing, PlayModeMenusAndIndicatorCycle)

@@ -1,0 +1,31 @@
+#pragma once
+// Every thread the engine starts (render, null output, conversion) is started
+// here, and the faults the engine tests force on purpose are switched here.
+// Both hooks stay off in the program.
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace engine
+{
+
+struct TestHooks {
+    // startThread throws as std::thread does on a system out of threads.
+    static inline std::atomic<bool> failThreadStart{false};
+    // The next render step throws (then the hook is off again).
+    static inline std::atomic<bool> throwOnRender{false};
+    // The next conversion throws on its worker (then the hook is off again).
+    static inline std::atomic<bool> throwOnConvert{false};
+};
+
+// Throws std::system_error when no thread can be made. Any thread.
+template <typename F> std::thread startThread(F &&f)
+{
+    if (TestHooks::failThreadStart.load())
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "no thread can be started");
+    return std::thread(std::forward<F>(f));
+}
+
+} // namespace engine
