@@ -24,6 +24,7 @@
 //
 // LIRANDEL_BENCH_SECONDS (default 30) is the measured stretch of each round,
 // LIRANDEL_BENCH_ROUNDS (default 3) the rounds; the median round is printed.
+// `bench_playback_cpu --write-mp3 PATH` writes the material alone.
 #include <mpg123.h>
 #include <unistd.h>
 
@@ -277,6 +278,9 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && QByteArray(argv[1]) == "--bare-decode")
         return bareDecode(argv[2]);
+    // The material alone, for measuring by hand (perf, callgrind).
+    if (argc == 3 && QByteArray(argv[1]) == "--write-mp3")
+        return bench::writeMusicMp3(argv[2], 60.0) ? 0 : 1;
     QCoreApplication app(argc, argv);
     const QString binDir = QCoreApplication::applicationDirPath();
     const QString self = QCoreApplication::applicationFilePath();
