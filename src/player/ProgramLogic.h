@@ -11,6 +11,7 @@
 #include "common/SaveAsDialog.h"
 #include "common/Shell.h"
 #include "desktop/DesktopCommands.h"
+#include "effects/EffectPanel.h"
 #include "equalizer/GraphicEqualizer.h"
 #include "player/Histories.h"
 #include "player/Player.h"
@@ -42,7 +43,8 @@ struct ProgramLogic {
           saveAs(dir, prompts),
           genres(songs, prompts),
           exports(songs, options, saveAs, prompts),
-          histories(songs.titleSearch(), tagEditor, settings, prompts), desktop(dir, prompts, shell)
+          histories(songs.titleSearch(), tagEditor, settings, prompts), desktop(dir, prompts, shell),
+          effects(engine, settings)
     {
         // The equalizer window's load runs while the settings load, as placing
         // the window loads it; start-up then restores its sliders.
@@ -51,6 +53,7 @@ struct ProgramLogic {
         startup.applyEqualizer = [this](int slider, int position) {
             equalizer.setSliderPosition(slider, position);
         };
+        wireEffects();
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
@@ -89,6 +92,20 @@ struct ProgramLogic {
     tags::TagEditorCommands tagCommands{tagEditor, engine, player.prompts(),
                                         [this] { return player.state().CurrentTrackPath; }};
     desktop::DesktopCommands desktop;
+    effects::EffectPanel effects;
+
+  private:
+    // Start-up restores the effect speed, the effect and the colour scheme's
+    // check mark through the panel's own commands, then starts Timer2; the
+    // exit routine stops it.
+    void wireEffects()
+    {
+        startup.applyEffectSpeed = [this](int esn) { effects.mViewEffectSpeed(esn); };
+        startup.selectEffect = [this](int n) { effects.mViewEffect(n); };
+        startup.selectColourScheme = [this](int scheme) { effects.checkColourScheme(scheme); };
+        startup.startEffectTimer = [this] { effects.start(); };
+        QObject::connect(&startup, &Startup::quitRequested, &effects, [this] { effects.stop(); });
+    }
 };
 
 } // namespace player

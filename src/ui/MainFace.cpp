@@ -6,6 +6,7 @@
 #include <QSvgRenderer>
 
 #include "ui/ClickLabel.h"
+#include "ui/EffectArea.h"
 #include "ui/PictureButton.h"
 #include "ui/Pictures.h"
 #include "ui/SeekBar.h"
@@ -64,13 +65,9 @@ MainFace::MainFace(QWidget *parent) : QWidget(parent)
 
     // Effect panel.
     QWidget *p2 = panel(2, this, 3840, 120, 1815, 735, QColor(40, 44, 56));
-    effect = new QLabel(p2);
+    effect = new EffectArea(p2);
     effect->setObjectName(QStringLiteral("Picture4"));
     effect->setGeometry(Twips::rect(0, 0, 1770, 675));
-    effect->setAutoFillBackground(true);
-    QPalette ep = effect->palette();
-    ep.setColor(QPalette::Window, Qt::white);
-    effect->setPalette(ep);
     pictures[4] = effect;
 
     // Volume column: the picture slides down inside its column as the volume falls.

@@ -15,6 +15,7 @@ namespace ui
 {
 
 class ClickLabel;
+class EffectArea;
 class PictureButton;
 class SeekBar;
 class TitleStrip;
@@ -39,7 +40,7 @@ class MainFace : public QWidget
     // The title strip Picture7, which shows Label16 and Label14.
     TitleStrip *titleStrip() const { return strip; }
     // The effect area Picture4, which shows the effect frames.
-    QLabel *effectArea() const { return effect; }
+    EffectArea *effectArea() const { return effect; }
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,7 +61,7 @@ class MainFace : public QWidget
     std::array<QWidget *, 8> pictures{};
     SeekBar *seek = nullptr;
     TitleStrip *strip = nullptr;
-    QLabel *effect = nullptr;
+    EffectArea *effect = nullptr;
 };
 
 } // namespace ui

@@ -63,20 +63,6 @@ MainMenuBinding::MainMenuBinding(MainMenus &m, SongListWindow &list, const Logic
     connect(&logic.settings.recent(), &settings::RecentMenus::changed, this,
             &MainMenuBinding::showRecentCaptions);
 
-    // The effect menus' check marks, which start-up restores. The effect
-    // panel's commands come with the effects; until then the items show the
-    // stored choice and stay disabled.
-    logic.startup.applyEffectSpeed = [this](int esn) {
-        checkOnly(QStringLiteral("mViewEffectSpeed_"), esn, 3);
-    };
-    logic.startup.selectEffect = [this](int effect) {
-        for (int i = 1; i <= 6; ++i)
-            if (QAction *a = menus.action(QStringLiteral("mViewEffect0%1").arg(i)))
-                a->setChecked(i == (effect >= 2 && effect <= 6 ? effect : 1));
-    };
-    logic.startup.selectColourScheme = [this](int scheme) {
-        checkOnly(QStringLiteral("mViewColorNum_"), scheme, 4);
-    };
     syncChecks();
     showRecentCaptions();
 }

@@ -30,7 +30,8 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
       listMenus(form1.menus(), form2, p.songs, p.exports, p.histories),
       genreFrame(p.genres, p.songs, form3.genreFrameHost()), tray(form1.windowIcon()),
       desktop({form1, form3, form4, form5, form6, bind6, p.options, p.places, p.desktop, p.player.display(),
-               tray})
+               tray}),
+      effects(form1, p.effects)
 {
     // Start-up shows the sub-windows whose open flag was stored as 1.
     p.startup.showWindow = [this](W::Window w) { open(w); };

@@ -9,6 +9,7 @@
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
 #include "ui/DesktopBinding.h"
+#include "ui/EffectBinding.h"
 #include "ui/EqualizerBinding.h"
 #include "ui/EqualizerFace.h"
 #include "ui/GenreFrame.h"
@@ -57,6 +58,7 @@ struct ProgramWindows {
     ui::GenreFrame genreFrame;
     ui::QtTray tray;
     ui::DesktopBinding desktop;
+    ui::EffectBinding effects;
 };
 
 } // namespace ui

@@ -20,6 +20,7 @@ player::Startup::Result Program::start()
 {
     player::Startup::Result r = startup.run();
     player.monitor().stop();
+    logic.effects.stop(); // Timer2 too: tests tick by hand
     return r;
 }
 

@@ -58,7 +58,7 @@ struct Program {
 
     player::PlayerState &state() { return player.state(); }
     QString label(int n) const { return player.display().label(n); }
-    // Runs start-up; the monitor is stopped again so tests tick by hand.
+    // Runs start-up; the monitor and Timer2 are stopped again so tests tick by hand.
     player::Startup::Result start();
     // Sets CurrentTrackPath and opens it.
     void open(const QString &path);

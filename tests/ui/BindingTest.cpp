@@ -267,7 +267,7 @@ TEST_F(Binding, ItemsWithoutACommandStayDisabled)
                            "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0", "mTagEdit", "mProperty",
                            "mEditMusicHystoryDelete", "mEditAlbumHystoryDelete", "mHelpVersion", "mHelpFile"})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
-    for (const char *off : {"mFileEncode", "mFileChangeRMP", "mViewEffect02"})
+    for (const char *off : {"mFileEncode", "mFileChangeRMP"})
         EXPECT_FALSE(item(off)->isEnabled()) << off;
 }
 

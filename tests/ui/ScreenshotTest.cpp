@@ -1,11 +1,12 @@
 // The real program under a virtual X server, as a person sees it:
 // scripts/screenshot does the work (one run for the whole suite) and these
 // tests read its findings: the main window playing a tone has the layout's
-// size; with xdotool, Ctrl+S shows the Song List over it, and without its
-// engine the program shows its box and ends with an error after OK; Ctrl+P and
-// Ctrl+T show the Properties dialog and the tag editor at their sizes; Ctrl+A
-// and Yes show the Save-As dialog; the Help menu shows the version window, and
-// the help page lies beside the program.
+// size and its effect area shows the tone's wave, and with xdotool, after a
+// click on the area, its spectrum; Ctrl+S shows the Song List over it, and
+// without its engine the program shows its box and ends with an error after OK;
+// Ctrl+P and Ctrl+T show the Properties dialog and the tag editor at their
+// sizes; Ctrl+A and Yes show the Save-As dialog; the Help menu shows the
+// version window, and the help page lies beside the program.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -70,6 +71,54 @@ TEST_F(Screenshot, RealProgramPlaysWithAMainWindowOfTheLayoutsSize)
     EXPECT_EQ(exitCode, 0) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("face 426x180"))) << log.toStdString();
     EXPECT_EQ(shot("face.png").size(), QSize(426, 180));
+}
+
+// Picture4 as the person sees it while the tone plays.
+struct AreaCount {
+    int white = 0, black = 0, blue = 0, rowsWithBlue = 0, litAboveBottom = 0, litBottom = 0;
+};
+AreaCount countArea(const QImage &img)
+{
+    AreaCount c;
+    for (int y = 0; y < img.height(); ++y) {
+        bool blueHere = false;
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y) & 0xffffff;
+            c.white += p == 0xffffff;
+            c.black += p == 0;
+            if (p == 0x0000ff) {
+                ++c.blue;
+                blueHere = true;
+            }
+            if (p != 0)
+                ++(y == 44 ? c.litBottom : c.litAboveBottom);
+        }
+        c.rowsWithBlue += blueHere;
+    }
+    return c;
+}
+
+TEST_F(Screenshot, TheEffectAreaShowsTheWaveOfThePlayingToneOnWhite)
+{
+    const QImage img = shot("effect1.png");
+    ASSERT_EQ(img.size(), QSize(118, 45)) << log.toStdString();
+    const AreaCount c = countArea(img);
+    EXPECT_GT(c.white, 118 * 45 * 3 / 4);
+    EXPECT_GE(c.blue, 117);       // one line across the area
+    EXPECT_GT(c.rowsWithBlue, 6); // and not a flat one: the tone's wave
+    EXPECT_EQ(c.white + c.blue, 118 * 45);
+}
+
+TEST_F(Screenshot, AClickOnTheEffectAreaShowsTheSpectrumOfThePlayingToneOnBlack)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    const QImage img = shot("effect2.png");
+    ASSERT_EQ(img.size(), QSize(118, 45)) << log.toStdString();
+    const AreaCount c = countArea(img);
+    EXPECT_EQ(c.litBottom, 118);      // every column has its bottom row
+    EXPECT_GT(c.litAboveBottom, 100); // the tone's bars stand above it
+    EXPECT_GT(c.black, 118 * 45 / 2);
 }
 
 TEST_F(Screenshot, CtrlSShowsTheSongListOverTheMainWindow)

@@ -9,6 +9,7 @@ player::Startup::Result Windows::start()
 {
     const player::Startup::Result r = startup.run();
     player.monitor().stop();
+    program.effects.stop(); // Timer2 too: tests tick by hand
     return r;
 }
 

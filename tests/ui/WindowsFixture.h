@@ -49,7 +49,7 @@ struct Windows {
     ui::MainWindow &form1 = windows.form1;
     ui::SongListWindow &form2 = windows.form2;
 
-    // Runs start-up; the monitor is stopped again so a test ticks by hand.
+    // Runs start-up; the monitor and Timer2 are stopped again so a test ticks by hand.
     player::Startup::Result start();
     // Sets CurrentTrackPath and opens it.
     void open(const QString &path);
