@@ -2,9 +2,9 @@
 // the same run. All players run at the same time over the same stretch of the
 // same 60-second 192 kbit/s MP3, so a busy neighbour hurts every side alike;
 // CPU is the user+system time of each player's process tree read from /proc
-// (never wall-clock), taken between two samples after a warm-up, scaled to a
-// minute. Printed as "name: value"; the *_vs_* ratios are costs (lower is
-// better):
+// (each thread's schedstat, to the nanosecond; never wall-clock), taken
+// between two samples after a warm-up, scaled to a minute. Printed as "name: value"; the *_vs_* ratios are
+// costs (lower is better):
 //   playback_cpu_engine_vs_bare_decode        vbmp3-play on the paced null
 //                                             output against a bare libmpg123
 //                                             decode of the same minute (goal
@@ -22,7 +22,7 @@
 // for itself; its settings live in a private temporary folder. Without it the
 // peer lines are left out and said so.
 //
-// LIRANDEL_BENCH_SECONDS (default 30) is the measured stretch of each round,
+// LIRANDEL_BENCH_SECONDS (default 45) is the measured stretch of each round,
 // LIRANDEL_BENCH_ROUNDS (default 3) the rounds; the median round is printed.
 // `bench_playback_cpu --write-mp3 PATH` writes the material alone.
 #include <mpg123.h>
@@ -57,11 +57,11 @@ int envInt(const char *name, int fallback)
     return ok && n > 0 ? n : fallback;
 }
 
-// /proc/PID/stat: parent pid and the process's own plus its waited-for
-// children's user and system ticks.
+// /proc/PID/stat: parent pid and the user and system ticks of the children
+// the process has waited for.
 struct Stat {
     int ppid = 0;
-    long long ticks = 0;
+    long long childTicks = 0;
 };
 
 bool readStat(int pid, Stat *out)
@@ -78,12 +78,22 @@ bool readStat(int pid, Stat *out)
     if (fields.size() < 15)
         return false;
     out->ppid = fields[1].toInt();
-    out->ticks =
-        fields[11].toLongLong() + fields[12].toLongLong() + fields[13].toLongLong() + fields[14].toLongLong();
+    out->childTicks = fields[13].toLongLong() + fields[14].toLongLong();
     return true;
 }
 
-// CPU seconds of root and all its live descendants.
+// The user+system time of a task in nanoseconds: the first field of its
+// schedstat (the tick counts of stat are 10 ms coarse).
+long long taskNanoseconds(const QString &taskDir)
+{
+    QFile f(taskDir + QStringLiteral("/schedstat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(0).toLongLong();
+}
+
+// CPU seconds of root and all its live descendants: every live thread's own
+// time, and what their waited-for children used.
 double treeSeconds(int root)
 {
     std::map<int, Stat> all;
@@ -94,11 +104,15 @@ double treeSeconds(int root)
         if (ok && readStat(pid, &s))
             all[pid] = s;
     }
-    long long ticks = 0;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double seconds = 0;
     for (const auto &[pid, s] : all) {
         for (int p = pid; p > 1;) {
             if (p == root) {
-                ticks += s.ticks;
+                const QString dir = QStringLiteral("/proc/%1/task").arg(pid);
+                for (const QString &task : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                    seconds += static_cast<double>(taskNanoseconds(dir + QLatin1Char('/') + task)) / 1e9;
+                seconds += static_cast<double>(s.childTicks) / tick;
                 break;
             }
             const auto it = all.find(p);
@@ -107,13 +121,15 @@ double treeSeconds(int root)
             p = it->second.ppid;
         }
     }
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return seconds;
 }
 
 // The bare decode: libmpg123 to 32-bit float, as fast as it goes. Run in a
-// child of its own so that it is measured as the players are; prints its CPU.
+// child of its own, away from the players; prints the frames and its CPU.
 int bareDecode(const char *file)
 {
+    // The decoding alone: not this program's own start.
+    const long long start = taskNanoseconds(QStringLiteral("/proc/thread-self"));
     mpg123_init();
     mpg123_handle *mh = mpg123_new(nullptr, nullptr);
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
@@ -131,7 +147,8 @@ int bareDecode(const char *file)
     } while (r == MPG123_OK || r == MPG123_NEW_FORMAT);
     mpg123_close(mh);
     mpg123_delete(mh);
-    std::printf("%lld %.4f\n", frames, treeSeconds(getpid()));
+    const long long used = taskNanoseconds(QStringLiteral("/proc/thread-self")) - start;
+    std::printf("%lld %.4f\n", frames, static_cast<double>(used) / 1e9);
     return frames > 0 ? 0 : 1;
 }
 
@@ -284,7 +301,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString binDir = QCoreApplication::applicationDirPath();
     const QString self = QCoreApplication::applicationFilePath();
-    const int seconds = std::min(envInt("LIRANDEL_BENCH_SECONDS", 30), 50);
+    const int seconds = std::min(envInt("LIRANDEL_BENCH_SECONDS", 45), 50);
     const int rounds = envInt("LIRANDEL_BENCH_ROUNDS", 3);
 
     QTemporaryDir dir;

@@ -33,6 +33,7 @@ void TitleStrip::setPlace(int newLeft, int newWidth)
         return;
     left = newLeft;
     update();
+    emit moved();
 }
 
 void TitleStrip::refresh()
@@ -67,10 +68,15 @@ void TitleStrip::drawLabel(QPainter &p, const StripLabel *l)
 void TitleStrip::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    const QRect band = event->rect();
-    p.fillRect(band, Qt::black);
-    if (!picture.isNull())
-        p.drawImage(QPoint(left, 0), picture);
+    // The image where it is, black beside it.
+    const QRect shown = QRect(QPoint(left, 0), QSize(width, height())) & event->rect();
+    for (const QRect &r : QRegion(event->rect()).subtracted(shown))
+        p.fillRect(r, Qt::black);
+    if (!shown.isEmpty()) {
+        const qreal ratio = picture.devicePixelRatio();
+        const QRectF from = shown.translated(-left, 0);
+        p.drawImage(QRectF(shown), picture, QRectF(from.topLeft() * ratio, from.size() * ratio));
+    }
 }
 
 } // namespace ui

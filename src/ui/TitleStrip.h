@@ -19,7 +19,7 @@ class StripLabel : public ClickLabel
 {
     Q_OBJECT
   public:
-    using ClickLabel::ClickLabel;
+    explicit StripLabel(QWidget *parent) : ClickLabel(parent) { setUpdatesEnabled(false); }
 
   protected:
     void paintEvent(QPaintEvent *) override {}
@@ -43,6 +43,10 @@ class TitleStrip : public QWidget
     // size or visibility, or the strip's width changed.
     void refresh();
     const QImage &image() const { return picture; }
+
+  signals:
+    // The image moved (a scroll step): its repaint is on its way.
+    void moved();
 
   protected:
     void paintEvent(QPaintEvent *event) override;

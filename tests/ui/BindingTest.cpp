@@ -166,8 +166,7 @@ TEST_F(Binding, ScrollStepRepaintsOnlyTheStrip)
     }
     EXPECT_GE(counter.paints[QStringLiteral("Picture7")], 1);
     for (const auto &[name, n] : counter.paints)
-        if (name != QStringLiteral("Picture7") && name != QStringLiteral("Label14") &&
-            name != QStringLiteral("Label16"))
+        if (name != QStringLiteral("Picture7"))
             ADD_FAILURE() << name.toStdString() << " painted " << n << " times";
 
     counter.paints.clear();
