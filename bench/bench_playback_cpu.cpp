@@ -24,6 +24,9 @@
 //
 // LIRANDEL_BENCH_SECONDS (default 45) is the measured stretch of each round,
 // LIRANDEL_BENCH_ROUNDS (default 3) the rounds; the median round is printed.
+// LIRANDEL_BENCH_BASELINE names the bin folder of another build whose
+// vbmp3-play and lirandel run beside these (lines "baseline_*"), so a change
+// is measured before and after in one run.
 // `bench_playback_cpu --write-mp3 PATH` writes the material alone.
 #include <mpg123.h>
 #include <unistd.h>
@@ -313,31 +316,38 @@ int main(int argc, char **argv)
     const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     std::vector<Player> players;
 
-    players.push_back(makePlayer(QStringLiteral("engine"), binDir + QStringLiteral("/vbmp3-play"),
-                                 {mp3, QStringLiteral("--out"), QStringLiteral("null")}, dir.path(), base,
-                                 false));
-
-    // The whole program, each variant in a program folder of its own.
-    const struct {
-        const char *name;
-        int effect, speedIndex;
-    } windows[] = {{"window_effect1", 1, 2}, {"window_effect2_fastest", 2, 0}};
-    for (const auto &w : windows) {
-        const QString prog = dir.filePath(QString::fromLatin1(w.name));
-        QDir().mkpath(prog);
-        QFile::copy(binDir + QStringLiteral("/lirandel"), prog + QStringLiteral("/lirandel"));
-        QFile::copy(binDir + QStringLiteral("/libvbmp3.so"), prog + QStringLiteral("/libvbmp3.so"));
-        QFile ini(prog + QStringLiteral("/Setting.ini"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(QStringLiteral("[LRD Option]\r\nEqualizerType=%1\r\nESN=%2\r\n")
-                          .arg(w.effect)
-                          .arg(w.speedIndex)
-                          .toLatin1());
-        QProcessEnvironment env = base;
-        env.insert(QStringLiteral("VBMP3_OUTPUT"), QStringLiteral("null"));
-        players.push_back(makePlayer(QString::fromLatin1(w.name), prog + QStringLiteral("/lirandel"), {mp3},
-                                     prog, env, true));
-    }
+    // This build's programs, and those of an earlier build given by
+    // LIRANDEL_BENCH_BASELINE (its bin folder) beside them, as "baseline_*".
+    const auto addPrograms = [&](const QString &bin, const QString &prefix) {
+        players.push_back(makePlayer(prefix + QStringLiteral("engine"), bin + QStringLiteral("/vbmp3-play"),
+                                     {mp3, QStringLiteral("--out"), QStringLiteral("null")}, dir.path(), base,
+                                     false));
+        // The whole program, each variant in a program folder of its own.
+        const struct {
+            const char *name;
+            int effect, speedIndex;
+        } windows[] = {{"window_effect1", 1, 2}, {"window_effect2_fastest", 2, 0}};
+        for (const auto &w : windows) {
+            const QString name = prefix + QString::fromLatin1(w.name);
+            const QString prog = dir.filePath(name);
+            QDir().mkpath(prog);
+            QFile::copy(bin + QStringLiteral("/lirandel"), prog + QStringLiteral("/lirandel"));
+            QFile::copy(bin + QStringLiteral("/libvbmp3.so"), prog + QStringLiteral("/libvbmp3.so"));
+            QFile ini(prog + QStringLiteral("/Setting.ini"));
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write(QStringLiteral("[LRD Option]\r\nEqualizerType=%1\r\nESN=%2\r\n")
+                              .arg(w.effect)
+                              .arg(w.speedIndex)
+                              .toLatin1());
+            QProcessEnvironment env = base;
+            env.insert(QStringLiteral("VBMP3_OUTPUT"), QStringLiteral("null"));
+            players.push_back(makePlayer(name, prog + QStringLiteral("/lirandel"), {mp3}, prog, env, true));
+        }
+    };
+    addPrograms(binDir, QString());
+    const QString baseline = qEnvironmentVariable("LIRANDEL_BENCH_BASELINE");
+    if (!baseline.isEmpty())
+        addPrograms(baseline, QStringLiteral("baseline_"));
 
     const bool haveAudacious = !QStandardPaths::findExecutable(QStringLiteral("audacious")).isEmpty();
     if (haveAudacious) {
@@ -395,6 +405,9 @@ int main(int argc, char **argv)
                         median(pl.xPerMinute));
     }
     std::printf("playback_cpu_engine_vs_bare_decode: %.2f\n", cost["engine"] / bare);
+    if (!baseline.isEmpty())
+        std::printf("playback_cpu_baseline_engine_vs_bare_decode: %.2f\n",
+                    cost[QStringLiteral("baseline_engine")] / bare);
     if (cost.count(QStringLiteral("audacious_headless"))) {
         const double headless = cost[QStringLiteral("audacious_headless")];
         const double window = cost[QStringLiteral("audacious_window")];
@@ -404,6 +417,12 @@ int main(int argc, char **argv)
                     cost[QStringLiteral("window_effect1")] / window);
         std::printf("playback_cpu_window_effect2_fastest_vs_audacious: %.2f\n",
                     cost[QStringLiteral("window_effect2_fastest")] / window);
+        if (!baseline.isEmpty()) {
+            std::printf("playback_cpu_baseline_window_effect1_vs_audacious: %.2f\n",
+                        cost[QStringLiteral("baseline_window_effect1")] / window);
+            std::printf("playback_cpu_baseline_window_effect2_fastest_vs_audacious: %.2f\n",
+                        cost[QStringLiteral("baseline_window_effect2_fastest")] / window);
+        }
     }
     return 0;
 }
