@@ -1,6 +1,9 @@
 // WAV -> MP3 through the engine's encode conversion against a bare libmp3lame
 // loop at the same quality (VBR 2), both reading and writing files. Prints the
-// engine's throughput as a ratio of the bare loop's.
+// engine's throughput as a ratio of the bare loop's; then the same encode while
+// the engine plays another file in real time (null output): its time against
+// the encode alone, the playback's advance as a share of real time and its
+// longest stall.
 //
 // The engine is loaded from the program's folder the way the player loads it,
 // and LAME and libsndfile by their library names, so this benchmark needs no
@@ -170,6 +173,68 @@ double engineEncode(const std::string &source, const std::string &target)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Plays `track` in real time on the null output while `encode` runs; the
+// playback's advance over the encode's time as a share of real time (1.0: no
+// gap), and its longest stall in milliseconds.
+struct Heard {
+    double advance = 0;
+    double longestStallMs = 0;
+    double encodeSeconds = 0;
+};
+Heard encodeWhilePlaying(const std::string &track, const std::string &source, const std::string &target)
+{
+    FN(engineLib, vbmp3_init);
+    FN(engineLib, vbmp3_setOutput);
+    FN(engineLib, vbmp3_open);
+    FN(engineLib, vbmp3_play);
+    FN(engineLib, vbmp3_stop);
+    FN(engineLib, vbmp3_close);
+    FN(engineLib, vbmp3_getPlaySamples);
+    FN(engineLib, vbmp3_encodeOpen);
+    FN(engineLib, vbmp3_encodeStart);
+    FN(engineLib, vbmp3_getConvertState);
+    vbmp3_init_();
+    vbmp3_setOutput_("null");
+    TrackInfo info{};
+    if (!(vbmp3_open_(track.c_str(), &info) & 0xFFFF) || !(vbmp3_play_() & 0xFFFF)) {
+        std::fprintf(stderr, "bench_encode: the engine cannot play %s\n", track.c_str());
+        std::exit(1);
+    }
+    // Past the output's start, so the measure sees steady playback.
+    while (vbmp3_getPlaySamples_() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    Heard h;
+    int settings[4] = {0, 0, 0, 0};
+    const auto start = Clock::now();
+    const int firstFrame = vbmp3_getPlaySamples_();
+    if (!(vbmp3_encodeOpen_(source.c_str(), settings) & 0xFFFF) ||
+        !(vbmp3_encodeStart_(target.c_str()) & 0xFFFF)) {
+        std::fprintf(stderr, "bench_encode: the engine refused the encode\n");
+        std::exit(1);
+    }
+    int percent = 0, lastFrame = firstFrame;
+    auto lastMove = start;
+    while (vbmp3_getConvertState_(&percent) == 1) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const int frame = vbmp3_getPlaySamples_();
+        const auto now = Clock::now();
+        if (frame != lastFrame) {
+            h.longestStallMs =
+                std::max(h.longestStallMs, std::chrono::duration<double, std::milli>(now - lastMove).count());
+            lastFrame = frame;
+            lastMove = now;
+        }
+    }
+    h.encodeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    h.advance = (lastFrame - firstFrame) /
+                (info.SamplingRate * std::chrono::duration<double>(lastMove - start).count());
+    vbmp3_stop_();
+    vbmp3_close_();
+    return h;
+}
+
 } // namespace
 
 int main()
@@ -185,18 +250,33 @@ int main()
     const std::string engine = std::string(dir) + "/engine.mp3";
     if (!writeSource(source))
         return 1;
-    // Alternate the two, best of three each, so both see the same machine.
-    double bestBare = 1e9, bestEngine = 1e9;
+    // The same encode also while another file plays in real time: the encode
+    // keeps its pace and the playback advances without a gap. The three
+    // alternate, best of three each, so all see the same machine.
+    const std::string track = std::string(dir) + "/track.wav";
+    if (!writeSource(track))
+        return 1;
+    double bestBare = 1e9, bestEngine = 1e9, bestWhilePlaying = 1e9;
+    Heard worst;
     for (int round = 0; round < 3; ++round) {
         std::remove(bare.c_str());
         std::remove(engine.c_str());
         bestBare = std::min(bestBare, bareLame(source, bare));
         bestEngine = std::min(bestEngine, engineEncode(source, engine));
+        std::remove(engine.c_str());
+        const Heard h = encodeWhilePlaying(track, source, engine);
+        bestWhilePlaying = std::min(bestWhilePlaying, h.encodeSeconds);
+        worst.longestStallMs = std::max(worst.longestStallMs, h.longestStallMs);
+        worst.advance = round == 0 ? h.advance : std::min(worst.advance, h.advance);
     }
     std::remove(bare.c_str());
     std::remove(engine.c_str());
     std::remove(source.c_str());
+    std::remove(track.c_str());
     rmdir(dir);
     std::printf("encode_vs_lame: %.3f\n", bestBare / bestEngine);
+    std::printf("encode_while_playing_vs_encode: %.3f\n", bestEngine / bestWhilePlaying);
+    std::printf("playback_advance_while_encoding: %.3f\n", worst.advance);
+    std::printf("playback_longest_stall_while_encoding_ms: %.1f\n", worst.longestStallMs);
     return 0;
 }

@@ -4,29 +4,52 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <vector>
 
 #include "common/Engine.h"
 
-namespace testsupport {
+namespace testsupport
+{
+
+// A run as another user (AsUser.h) names its copies of both folders in the
+// environment; every other run uses the build's own.
+static QString fixturesPlace()
+{
+    const QString named = qEnvironmentVariable("LIRANDEL_FIXTURES_DIR");
+    return named.isEmpty() ? QStringLiteral(LIRANDEL_FIXTURES_DIR) : named;
+}
 
 QString fixturesDir()
 {
-    QFileInfo fi(QStringLiteral(LIRANDEL_FIXTURES_DIR));
+    QFileInfo fi(fixturesPlace());
     return fi.isDir() ? fi.canonicalFilePath() : QString();
+}
+
+std::string fixturesMissing()
+{
+    return "the shared fixtures folder " + fixturesPlace().toStdString() +
+           " is missing (LIRANDEL_FIXTURES_DIR names another)";
+}
+
+bool fixturesRequired()
+{
+    return qEnvironmentVariable("LIRANDEL_REQUIRE_FIXTURES") == QLatin1String("1");
 }
 
 QString binDir()
 {
-    return QStringLiteral(LIRANDEL_BIN_DIR);
+    const QString named = qEnvironmentVariable("LIRANDEL_BIN_DIR");
+    return named.isEmpty() ? QStringLiteral(LIRANDEL_BIN_DIR) : named;
 }
 
 ProgramFolder::ProgramFolder(bool withEngine)
 {
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther |
-                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup);
     if (withEngine)
         QFile::link(QDir(binDir()).filePath(common::Engine::libraryFileName()),
                     file(common::Engine::libraryFileName()));
@@ -35,8 +58,9 @@ ProgramFolder::ProgramFolder(bool withEngine)
 void ProgramFolder::write(const QString &name, const QByteArray &bytes) const
 {
     QFile f(file(name));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
+    const bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    EXPECT_TRUE(written && f.flush())
+        << "cannot write " << f.fileName().toStdString() << ": " << f.errorString().toStdString();
 }
 
 QByteArray ProgramFolder::read(const QString &name) const

@@ -1,9 +1,14 @@
 // Lirandel: builds the object graph, runs the start-up and the event loop.
 // This is the one place that knows every concrete class.
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "desktop/Mpris.h"
+#include "desktop/OutsideFiles.h"
+#include "desktop/SingleInstance.h"
 #include "player/ProgramLogic.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtPrompts.h"
@@ -21,6 +26,7 @@ int main(int argc, char **argv)
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lirandel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lirandel"));
     QApplication::setFont(ui::WindowFont::standard());
     // The windows speak Japanese; so do Qt's own dialogs and buttons where the
     // system has Qt's translations.
@@ -32,6 +38,27 @@ int main(int argc, char **argv)
 
     ui::QtPrompts prompts;
     ui::QtShell shell;
+
+    // One player over one program folder: a second start hands its files to
+    // the running one and ends.
+    const QStringList files =
+        desktop::OutsideFiles::resolve(QCoreApplication::arguments().mid(1), QDir::currentPath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    desktop::SingleInstance instance(dir, bus);
+    if (const auto claim = instance.claim(); claim != desktop::SingleInstance::Claim::First) {
+        if (claim == desktop::SingleInstance::Claim::Running && instance.handOver(files))
+            return 0;
+        prompts.message(
+            common::MessageBox{QStringLiteral("Lirandel"),
+                               {claim == desktop::SingleInstance::Claim::Running
+                                    ? QStringLiteral("起動しているLirandelが応答しません。")
+                                    : QStringLiteral("このフォルダのLirandelは別の画面で起動しています。"),
+                                QDir::toNativeSeparators(dir)},
+                               common::MessageBox::Icon::Warning,
+                               common::MessageBox::Buttons::Ok});
+        return 1;
+    }
+
     player::ProgramLogic logic(dir, prompts, shell);
     player::Startup &startup = logic.startup;
 
@@ -47,6 +74,25 @@ int main(int argc, char **argv)
         return 1; // the engine or a data file failed; the box has told the user
 
     form1.show();
-    logic.openArguments(QCoreApplication::arguments().mid(1));
+
+    // Files from outside: the command line, a second start, media controls.
+    desktop::OutsideFiles outside(logic.player, logic.songs, logic.opener, prompts);
+    desktop::Mpris mpris({logic.player, logic.sequencer, startup, logic.songs, logic.opener, outside});
+    const auto raise = [&form1] {
+        form1.showNormal();
+        form1.raise();
+        form1.activateWindow();
+    };
+    mpris.raiseWindow = raise;
+    QObject::connect(&instance, &desktop::SingleInstance::raiseRequested, &form1, raise);
+    QObject::connect(&instance, &desktop::SingleInstance::openRequested, &form1,
+                     [&outside, raise](const QStringList &paths) {
+                         raise();
+                         outside.open(paths);
+                     });
+    mpris.registerOn(bus, QStringLiteral("instance") + desktop::SingleInstance::folderKey(dir));
+    instance.ready();
+    if (!files.isEmpty())
+        outside.open(files);
     return QApplication::exec();
 }

@@ -218,7 +218,8 @@ bool Converters::changeMp3(const std::string &path, std::string *error)
 {
     auto riff = RiffFile::scan(path, error);
     if (!riff || riff->form != "RMP3" || !riff->find("data")) {
-        if (riff || error->empty())
+        // A file that is no RIFF at all (an MP3) is as much not an RMP file as a WAV is.
+        if (riff || error->empty() || error->find("not a RIFF") != std::string::npos)
             *error = "The file " + path + " is not an RMP file.";
         return false;
     }

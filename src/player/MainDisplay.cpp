@@ -1,9 +1,5 @@
 #include "MainDisplay.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QGuiApplication>
-
 namespace player
 {
 
@@ -106,7 +102,7 @@ void MainDisplay::setPicture6ToolTip(const QString &tip)
 
 void MainDisplay::setMuted(bool muted)
 {
-    const QColor colour = muted ? Muted : Unmuted;
+    const Rgb colour = muted ? Muted : Unmuted;
     const QString tip = muted ? QStringLiteral("ミュートON") : QStringLiteral("ミュートOFF");
     if (rec.muteColor == colour && rec.muteToolTip == tip && rec.checks[VolumeMute] == muted)
         return;
@@ -158,9 +154,7 @@ int MainDisplay::textWidth(int n) const
     const QString &text = rec.label.at(size_t(n));
     if (measure)
         return measure(n, text);
-    if (text.isEmpty())
-        return 0;
-    return QFontMetrics(QGuiApplication::font()).horizontalAdvance(text);
+    return int(text.size()) * DefaultCharWidth;
 }
 
 } // namespace player

@@ -5,7 +5,6 @@
 // marks of the menu items that are display state rather than options. The
 // logic writes it; the window copies it. A setter given the value already held
 // does nothing, so nothing repaints unless it changed.
-#include <QColor>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -57,9 +56,12 @@ class MainDisplay : public QObject
     static constexpr int SeekLinePen = 5;
     static constexpr int VolumeStep = 6;     // image offset per step of 5
     static constexpr int VolumeBottom = 120; // image offset at volume 0
-    static inline const QColor SeekLineColor{128, 128, 255};
-    static inline const QColor Unmuted{0, 255, 255};
-    static inline const QColor Muted{255, 0, 255};
+    static constexpr int DefaultCharWidth = 8;
+    // Colours as 0xRRGGBB: the logic stays free of QtGui; the window makes a QColor.
+    using Rgb = quint32;
+    static constexpr Rgb SeekLineColor = 0x8080FF;
+    static constexpr Rgb Unmuted = 0x00FFFF;
+    static constexpr Rgb Muted = 0xFF00FF;
 
     struct Record {
         std::array<QString, LabelCount> label;
@@ -71,7 +73,7 @@ class MainDisplay : public QObject
         int volumeOffset = 0;      // Image4's top inside Picture6
         QString image4ToolTip;
         QString picture6ToolTip;
-        QColor muteColor = Unmuted; // Label21
+        Rgb muteColor = Unmuted; // Label21
         QString muteToolTip;
         std::array<bool, IndicatorCount> indicator{};
         int seekScale = 0; // the bar's full width in seconds; 0 before the first open
@@ -80,8 +82,8 @@ class MainDisplay : public QObject
     };
 
     // Measures a label's text in pixels with the font the window uses for
-    // that label; given by the window. The default measures with the
-    // application's default font.
+    // that label; given by the window. Without a window (tests, benchmarks)
+    // nothing is drawn, and each character counts as DefaultCharWidth pixels.
     using TextWidth = std::function<int(int labelNumber, const QString &text)>;
 
     explicit MainDisplay(QObject *parent = nullptr);

@@ -77,6 +77,7 @@ void Monitor::tick()
     }
 
     d.setLabel(18, pitch.text(st.PitchValue, [](qint64 v) { return QString::number(v) + QLatin1Char('%'); }));
+    emit ticked();
 }
 
 const QString &Monitor::Shown::text(qint64 v, QString (*format)(qint64))

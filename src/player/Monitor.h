@@ -39,6 +39,11 @@ class Monitor : public QObject
     // it is empty nothing of step 5 runs.
     std::function<void()> sequencingStep;
 
+  signals:
+    // After every tick: the track's state may have moved on (the media
+    // controls on the session bus follow it).
+    void ticked();
+
   private:
     void showClock();
 

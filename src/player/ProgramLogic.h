@@ -10,6 +10,7 @@
 #include "common/Prompts.h"
 #include "common/SaveAsDialog.h"
 #include "common/Shell.h"
+#include "convert/Conversions.h"
 #include "desktop/DesktopCommands.h"
 #include "effects/EffectPanel.h"
 #include "equalizer/GraphicEqualizer.h"
@@ -54,20 +55,11 @@ struct ProgramLogic {
             equalizer.setSliderPosition(slider, position);
         };
         wireEffects();
+        startup.mayExit = [this] { return conversions.confirmExit(); };
+        conversions.selectWaveform = [this] { effects.mViewEffect(1); };
     }
     ProgramLogic(const ProgramLogic &) = delete;
     ProgramLogic &operator=(const ProgramLogic &) = delete;
-
-    // A sound file named on the command line (a desktop file association, the
-    // run script) is opened and played as a reopen of it would; a file the
-    // engine refuses is the ordinary "オープンエラー". args: without the program.
-    void openArguments(const QStringList &args)
-    {
-        if (args.isEmpty())
-            return;
-        sequencer.setCurrentTrackPath(QFileInfo(args.constFirst()).absoluteFilePath());
-        player.mFileReOpen();
-    }
 
     QString dir;
     common::Engine engine;
@@ -93,6 +85,11 @@ struct ProgramLogic {
                                         [this] { return player.state().CurrentTrackPath; }};
     desktop::DesktopCommands desktop;
     effects::EffectPanel effects;
+    // The File menu's conversions of the current track.
+    convert::Conversions conversions{
+        {engine, player.prompts(), saveAs, [this] { return player.state().CurrentTrackPath; },
+         [this] { return player.display().label(12); }, [this] { return player.state().EngineState; },
+         [this] { player.transport().stop(); }}};
 
   private:
     // Start-up restores the effect speed, the effect and the colour scheme's

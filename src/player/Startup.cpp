@@ -37,6 +37,10 @@ Startup::Startup(const Parts &parts, QObject *parent) : QObject(parent), p(parts
     connect(&p.settings, &settings::Settings::aboutToSave, this, [this] {
         p.settings.LRDVolumeValue = p.player.state().LRDVolumeValue;
         p.settings.CashPath = p.player.state().CurrentTrackPath;
+        // The Resume point: a stopped track is taken up again from its start.
+        const PlayerState &st = p.player.state();
+        p.settings.ResumePosition = st.EngineState != 0 ? st.PlayPosition : 0;
+        p.settings.ResumePlaying = st.EngineState == 1;
     });
     // The main window's position counter copies the Song List's.
     connect(&p.songs, &songlist::SongList::counterChanged, this,
@@ -219,15 +223,47 @@ Startup::Result Startup::run()
     if (fx.ENum != 10 && selectColourScheme) // 21
         selectColourScheme(fx.ENum);
 
+    if (o.isOn(Options::Resume))
+        resume();
+
     p.player.monitor().start();
     if (startEffectTimer)
         startEffectTimer();
     return Result::Running;
 }
 
+void Startup::resume()
+{
+    // CashPath is the file of the last save; with CashMode on step 10 has
+    // opened it already (and counted it), so it is not opened twice.
+    PlayerState &st = p.player.state();
+    if (p.settings.CashPath.isEmpty())
+        return;
+    if (!p.settings.options().isOn(Options::CashMode)) {
+        st.CurrentTrackPath = p.settings.CashPath;
+        p.player.OpenTrack(); // a file that is gone shows the open error, as step 10 would
+    }
+    if (!p.player.hasTrack())
+        return;
+    Transport &t = p.player.transport();
+    t.stop();
+    const int at = p.settings.ResumePosition;
+    const bool playing = p.settings.ResumePlaying;
+    if (!playing && at <= 0)
+        return; // it was stopped: open and stopped, as the cached reopen leaves it
+    t.playPause();
+    // A stored place the track does not reach (a hand-edited file, a file
+    // that became shorter) starts it from the beginning.
+    if (at > 0 && at < p.player.totalLength())
+        p.engine.seek(at);
+    if (!playing)
+        t.playPause(); // waits paused there; Play resumes from the place
+    st.EngineState = p.engine.getState(&st.PlayPosition);
+}
+
 void Startup::exitProgram()
 {
-    if (done)
+    if (done || (mayExit && !mayExit()))
         return;
     done = true;
     // Check10: the sub-windows stay hidden at the next start.

@@ -56,9 +56,9 @@ class Startup : public QObject
 
     explicit Startup(const Parts &parts, QObject *parent = nullptr);
 
-    // The 21 steps. Ended after the "読み込みエラー" box (engine missing or not
-    // initialised) or a "リストファイル読み込みエラー" box (a data file that
-    // cannot be written); the program must then end without saving.
+    // The 21 steps, then the Resume option's reopen. Ended after the "読み込みエラー" box (engine missing or
+    // not initialised) or a "リストファイル読み込みエラー" box (a data file that cannot be written); the
+    // program must then end without saving.
     Result run();
 
     // Saves the settings when AppEndSave is on, closes the track, releases the
@@ -84,6 +84,9 @@ class Startup : public QObject
     std::function<void(int ENum)> selectColourScheme;
     // After the last step: starts the effect timer Timer2.
     std::function<void()> startEffectTimer;
+    // Asked first by exitProgram: false keeps the program running (the user
+    // chose to let a running conversion finish).
+    std::function<bool()> mayExit;
 
   signals:
     void quitRequested();
@@ -94,6 +97,10 @@ class Startup : public QObject
     bool loadPlayCounts();
     void setDefaults();
     void settlePlayMode();
+    // After the last step, with the Resume option on: the file of the last
+    // save (CashPath) again at ResumePosition, playing when it was playing,
+    // else paused there.
+    void resume();
     void fileError(const QString &firstLine);
 
     Parts p;

@@ -50,6 +50,7 @@ class Options : public QObject
         TitleStop,        // mViewTitleStop
         EqualMusic,       // mSetNotRemusic
         NotPlayCount,     // mSetNotPlayCount: not stored, off at every start
+        Resume,           // mSetResume: start-up reopens the last file where it was left
         KeyCount
     };
     Q_ENUM(Key)

@@ -136,6 +136,15 @@ void Settings::loadOptionSection(const IniFile &ini)
     opts.setFastDir(option(key("FastDir")).value_or(QString()));
     CashPath = option(key("CashPath")).value_or(QString());
 
+    // The Resume keys came after the others; a file without them keeps the defaults.
+    if (auto text = option(Options::keyName(Options::Resume)))
+        if (auto v = ValueForm::readFlag(*text))
+            opts.setOn(Options::Resume, *v);
+    readInto(ini, key("ResumePosition"), ResumePosition, ValueForm::readInt32);
+    if (auto text = option(key("ResumePlaying")))
+        if (auto v = ValueForm::readFlag(*text))
+            ResumePlaying = *v;
+
     // Every history key is read whatever the counts say.
     for (int i = 0; i < RecentMenus::FileItems; ++i)
         menus.setFileCaption(i, option(historyKey("HisFile", i)).value_or(QString()));
@@ -195,6 +204,10 @@ void Settings::saveOptionSection(IniFile &ini) const
     if (m >= 1 && m <= RecentMenus::FolderItems)
         for (int i = 0; i < m; ++i)
             put(historyKey("HisFolder", i), menus.folderCaption(i));
+
+    put(Options::keyName(Options::Resume), ValueForm::writeFlag(opts.isOn(Options::Resume)));
+    putInt("ResumePosition", ResumePosition);
+    put(key("ResumePlaying"), ValueForm::writeFlag(ResumePlaying));
 }
 
 bool Settings::clearRecentMenus()

@@ -53,7 +53,8 @@ class Settings : public QObject
     // the eight history captions) becomes empty. Emits loaded().
     void LoadSettings();
     // Emits aboutToSave(), then writes the 52 keys and the first HisFileFrag /
-    // HisFolderFrag history keys, keeping every other line of the file. A file
+    // HisFolderFrag history keys, then the Resume keys, which came later and so
+    // stand after them in the section; every other line of the file is kept. A file
     // that cannot be written is left as it was; nothing is reported.
     void SaveSettings();
     // Empties the recent-file and recent-folder menus (placeholders, counts 0)
@@ -71,6 +72,10 @@ class Settings : public QObject
     QString EcoValue;         // equalizer slider positions "-3,0,12,...", leftmost first
     int LRDVolumeValue = 100; // the player's volume 0..100
     QString CashPath;         // CurrentTrackPath of the player
+    // Where the Resume option takes up CashPath again: the position in whole
+    // seconds, and whether it was playing (else it waits paused there).
+    int ResumePosition = 0;
+    bool ResumePlaying = false;
 
   signals:
     void loaded();

@@ -43,6 +43,23 @@ void FileOpener::openFile()
     const QString path = FolderScan::cutAtNul(prompts.openFile(dialog));
     if (path.isEmpty())
         return; // a cancel keeps HistoryFolderMode
+    openPath(path, folderMode);
+}
+
+void FileOpener::openChosen(const QString &path)
+{
+    // Not the dialog: a recent folder waiting for the next dialog stays waiting.
+    openPath(path, false);
+}
+
+void FileOpener::recordOpened(const QString &path)
+{
+    recordFile(path);
+    recordFolder(common::Format::parentFolder(path));
+}
+
+void FileOpener::openPath(const QString &path, bool folderMode)
+{
     player.setCurrentTrackPath(path);
     player.setEngineState(0);
     player.setOpenPending(true);
@@ -53,7 +70,8 @@ void FileOpener::openFile()
     recordFile(path);
     if (!folderMode)
         recordFolder(common::Format::parentFolder(path));
-    player.setHistoryFolderMode(false);
+    if (folderMode)
+        player.setHistoryFolderMode(false);
     player.setOpenPending(false);
     player.setEngineState(1);
     player.setPlayRequested(true);

@@ -35,7 +35,13 @@ class FileOpener : public QObject
     // The open dialog's filters, first one active. Matching ignores letter case.
     static QStringList openFilters();
 
-    void openFile();                  // mFileOpen (Ctrl+O)
+    void openFile(); // mFileOpen (Ctrl+O)
+    // The open command's steps after its dialog, for a path chosen elsewhere
+    // (a media-control peer's OpenUri): open, automatic addition, recent menus.
+    void openChosen(const QString &path);
+    // Records an opened file in the recent-file menu and its folder in the
+    // recent-folder menu, as the open command does.
+    void recordOpened(const QString &path);
     void openRecentFile(int index);   // mFileHistoryFileNum(index)
     void openRecentFolder(int index); // mFileHistoryFolderNum(index)
     void fillFolderView();            // mFileFolderSoundFileOpen
@@ -47,6 +53,7 @@ class FileOpener : public QObject
     int HistoryFolderIndex() const { return folderIndex; }
 
   private:
+    void openPath(const QString &path, bool folderMode);
     void recordFile(const QString &path);
     void recordFolder(const QString &folder);
 

@@ -11,6 +11,7 @@
 #include "songlist/FolderScan.h"
 #include "songlist/GenreLists.h"
 #include "songlist/ListFile.h"
+#include "songlist/M3uList.h"
 
 namespace songlist
 {
@@ -334,6 +335,17 @@ bool SongList::appendEntry(const SongEntry &entry)
     return true;
 }
 
+int SongList::appendEntries(const QList<SongEntry> &entries)
+{
+    const int taken = entries.isEmpty() ? 0 : appendLimited(entries);
+    if (taken > 0) {
+        emit entriesReset();
+        emit selectionChanged(selected);
+        updateCounter();
+    }
+    return taken;
+}
+
 void SongList::addSongs()
 {
     if (!shown.command1Enabled)
@@ -509,14 +521,21 @@ void SongList::dropPaths(const QStringList &scratch)
 {
     // List3 holds the dropped paths in drop order; only sound files by their
     // extension are taken, and only regular files, whatever their name: never
-    // a folder, a pipe or a device.
+    // a folder, a pipe or a device. A dropped m3u play list stands for its
+    // entries, which pass the same rule.
     QList<SongEntry> kept;
+    auto take = [&kept](const QString &path) {
+        if (FolderScan::dropExtensions().contains(Format::extension(path), Qt::CaseSensitive) &&
+            FolderScan::isRegularFile(path))
+            kept.append(FolderScan::entryFor(path));
+    };
     for (const QString &path : scratch) {
-        if (!FolderScan::dropExtensions().contains(Format::extension(path), Qt::CaseSensitive))
+        if (M3uList::isPlayList(path) && kept.size() < MaxEntries) {
+            for (const QString &entry : M3uList::read(path, MaxEntries))
+                take(entry);
             continue;
-        if (!FolderScan::isRegularFile(path))
-            continue;
-        kept.append(FolderScan::entryFor(path));
+        }
+        take(path);
     }
     if (appendLimited(keepStorable(kept)) > 0) {
         emit entriesReset();

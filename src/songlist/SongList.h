@@ -115,6 +115,12 @@ class SongList : public QObject
     // Appends one entry at the end (the main window's automatic list addition).
     // False when the list is full or the entry cannot be stored.
     bool appendEntry(const SongEntry &entry);
+    // Appends the entries at the end in one step (files given from outside);
+    // as many as fit, with the "full" warning for the rest. The count taken.
+    // The entries must be storable (keepStorable).
+    int appendEntries(const QList<SongEntry> &entries);
+    // The "リスト登録警告" box: the list holds 32767 entries, no more.
+    void warnFull();
     // A list file holds one name or path a line, so an entry whose path holds
     // a line break cannot be stored: the entries without those, in order; one
     // message ("リスト登録警告") names the ones taken out.
@@ -156,7 +162,6 @@ class SongList : public QObject
     bool insertEntry(int index, const SongEntry &entry);
     int appendLimited(const QList<SongEntry> &more);
     void dropPaths(const QStringList &localPaths);
-    void warnFull();
     QList<SongEntry> readView(const QString &file);
 
     QString dir;

@@ -2,6 +2,7 @@
 
 #include "TagEditorModel.h"
 #include "common/Engine.h"
+#include "common/EngineErrors.h"
 #include "common/Format.h"
 #include "common/Prompts.h"
 #include "settings/ValueForm.h"
@@ -62,27 +63,10 @@ TagInfo TagEditorCommands::record(const TagFields &f, int genreNumber, int track
     return tag;
 }
 
-QString TagEditorCommands::writeFailureReason(const QString &engineError)
+QString TagEditorCommands::writeFailureReason(const QString &engineError, const QString &path)
 {
-    const struct {
-        const char *says;
-        const char *reason;
-    } Reasons[] = {
-        {"read-only", "ファイルが読み取り専用になっています。"},
-        {"Permission denied", "ファイルへの書き込みが許可されていません。"},
-        {"cannot be opened", "ファイルが見つからないか、開けません。"},
-        {"No such file", "ファイルが見つかりません。"},
-        {"no MPEG audio", "サウンドファイルではないか、壊れています。"},
-        {"cannot handle", "サウンドファイルではないか、壊れています。"},
-        {"not a RIFF", "サウンドファイルではないか、壊れています。"},
-        {"as sound", "サウンドファイルではないか、壊れています。"},
-        {"no data chunk", "サウンドファイルではないか、壊れています。"},
-        {"claims more bytes", "サウンドファイルではないか、壊れています。"},
-    };
-    for (const auto &r : Reasons)
-        if (engineError.contains(QLatin1String(r.says), Qt::CaseInsensitive))
-            return QString::fromUtf8(r.reason);
-    return QStringLiteral("ファイルに書き込めませんでした。");
+    return common::EngineErrors::reason(engineError, QStringLiteral("ファイルに書き込めませんでした。"),
+                                        {path, path.trimmed()});
 }
 
 bool TagEditorCommands::registerTag()
@@ -116,7 +100,7 @@ bool TagEditorCommands::registerTag()
     if (!common::Engine::ok(engine.setTagInfoEX(target.constData(), &tag, 1, 1))) {
         const QString why = engine.lastError();
         warn(prompts, QStringLiteral("タグ書き込みエラー"),
-             {QStringLiteral("タグを書き込めませんでした。"), writeFailureReason(why), why});
+             {QStringLiteral("タグを書き込めませんでした。"), writeFailureReason(why, path), why});
         return false;
     }
 

@@ -27,6 +27,7 @@ const struct {
     Options::Key key;
 } OptionItems[] = {
     {"mSetCash", Options::CashMode},
+    {"mSetResume", Options::Resume},
     {"mSetFistPlay", Options::OpenFileFastPlay},
     {"mSetNotPlayCount", Options::NotPlayCount},
     {"mSetFileNot", Options::RandomFileNo},
@@ -88,6 +89,7 @@ void MainMenuBinding::bindOptions()
     // Options whose menu command is a plain toggle of the option (a check box
     // mirror, where there is one, follows the option).
     bind("mSetCash", [&o] { o.toggle(Options::CashMode); });
+    bind("mSetResume", [&o] { o.toggle(Options::Resume); });
     bind("mSetFistPlay", [&o] { o.toggle(Options::OpenFileFastPlay); });
     bind("mSetNotPlayCount", [&o] { o.toggle(Options::NotPlayCount); });
     bind("mViewSmallTaskTray", [&o] { o.toggle(Options::TaskTray); });

@@ -159,7 +159,7 @@ void MainWindowBinding::apply(MainDisplay::Part part, int index)
     case MainDisplay::Part::Mute: {
         ClickLabel *note = face.label(21);
         QPalette pal = note->palette();
-        pal.setColor(QPalette::WindowText, r.muteColor);
+        pal.setColor(QPalette::WindowText, QColor(r.muteColor));
         note->setPalette(pal);
         note->setToolTip(r.muteToolTip);
         apply(MainDisplay::Part::Check, MainDisplay::VolumeMute);

@@ -135,6 +135,7 @@ QList<MenuEntry> build()
 
         menu("mSetting", "設定(&S)"),
         check("mSetCash", "キャッシュ再生を可能にする(&C)", "Ctrl+C"),
+        check("mSetResume", "終了時の再生位置から再開する(&E)"),
         check("mSetFistPlay", "開いたファイルを直ちに再生(&Y)", "Ctrl+Y", true),
         check("mSetNotPlayCount", "再生回数をカウントしない(&N)", "Ctrl+N"),
         sep(),

@@ -31,7 +31,8 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
       genreFrame(p.genres, p.songs, form3.genreFrameHost()), tray(form1.windowIcon()),
       desktop({form1, form3, form4, form5, form6, bind6, p.options, p.places, p.desktop, p.player.display(),
                tray}),
-      effects(form1, p.effects)
+      effects(form1, p.effects),
+      convertProgress(p.conversions, &form1)
 {
     // Start-up shows the sub-windows whose open flag was stored as 1.
     p.startup.showWindow = [this](W::Window w) { open(w); };
@@ -40,6 +41,10 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
     QObject::connect(&p.tagEditor, &tags::TagEditorModel::showRequested, &form5, [this] { open(W::Tag); });
     onMenu("mEditMusicHystoryDelete", [&p] { p.tagCommands.deleteArtistHistory(); });
     onMenu("mEditAlbumHystoryDelete", [&p] { p.tagCommands.deleteAlbumHistory(); });
+    onMenu("mFileEncode", [&p] { p.conversions.mFileEncode(); });
+    onMenu("mFileDecode", [&p] { p.conversions.mFileDecode(); });
+    onMenu("mFileChangeRMP", [&p] { p.conversions.mFileChangeRMP(); });
+    onMenu("mFileChangeMP3", [&p] { p.conversions.mFileChangeMP3(); });
 }
 
 void ProgramWindows::open(W::Window w)

@@ -8,6 +8,7 @@
 
 #include "player/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
+#include "ui/ConvertWindow.h"
 #include "ui/DesktopBinding.h"
 #include "ui/EffectBinding.h"
 #include "ui/EqualizerBinding.h"
@@ -59,6 +60,8 @@ struct ProgramWindows {
     ui::QtTray tray;
     ui::DesktopBinding desktop;
     ui::EffectBinding effects;
+    // The conversions' progress window, over the main window.
+    ui::ConvertWindow convertProgress;
 };
 
 } // namespace ui

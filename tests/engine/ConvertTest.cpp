@@ -179,9 +179,8 @@ TEST_F(Convert, Mp3ToRmpAndBackKeepsTheMpegBytesAndTheTag)
 
 TEST_F(Convert, RmpFromAnOldToolBecomesMp3)
 {
+    LIRANDEL_NEED_FIXTURES();
     const QString fixtures = testsupport::fixturesDir();
-    if (fixtures.isEmpty())
-        GTEST_SKIP() << "the shared fixtures folder is missing";
     const std::string rmp = pathIn(dir, "mpeg2.rmp");
     ASSERT_TRUE(QFile::copy(QDir(fixtures).filePath("mpeg2.rmp"), QString::fromStdString(rmp)));
     ASSERT_TRUE(vbmp3_changeMp3(rmp.c_str()) & 0xFFFF) << lastError();

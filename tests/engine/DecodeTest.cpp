@@ -101,9 +101,8 @@ class DecodeFixtureTest : public ::testing::TestWithParam<FixtureCase>
 
 TEST_P(DecodeFixtureTest, DecodesTheReferenceFramesExactly)
 {
+    LIRANDEL_NEED_FIXTURES();
     const QString dir = testsupport::fixturesDir();
-    if (dir.isEmpty())
-        GTEST_SKIP() << "The shared sound fixtures folder is missing.";
     const FixtureCase &c = GetParam();
     std::string error;
     auto d = engine::openDecoder(QDir(dir).filePath(c.file).toStdString(), &error);
@@ -147,9 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeFixtureTest,
 
 TEST_F(EngineTest, RmpFixtureOpensAsMonoWithItsLength)
 {
+    LIRANDEL_NEED_FIXTURES();
     const QString dir = testsupport::fixturesDir();
-    if (dir.isEmpty())
-        GTEST_SKIP() << "The shared sound fixtures folder is missing.";
     TrackInfo info{};
     ASSERT_TRUE(ok(vbmp3_open(QDir(dir).filePath("mpeg2.rmp").toUtf8().constData(), &info)));
     EXPECT_EQ(info.Channels, 1);

@@ -47,14 +47,19 @@ TEST_F(EngineTest, PlayRunsToTheEndAndStopsByItself)
         const std::string file = path(name);
         ASSERT_TRUE(std::string(name).ends_with(".wav") ? writeToneWav(file, 440, 2.0)
                                                         : writeToneMp3(file, 440, 2.0));
+        // What is heard goes on into one WAV for as long as the file stays open.
+        const std::string heard = path(std::string(name) + ".heard.wav");
+        ASSERT_TRUE(ok(vbmp3_setOutput(("wav:" + heard).c_str())));
         TrackInfo info{};
         ASSERT_TRUE(ok(vbmp3_open(file.c_str(), &info))) << name;
         vbmp3_play();
         EXPECT_TRUE(waitForState(0, 10000)) << name;
         EXPECT_EQ(vbmp3_getTotalSamples(), 88200) << name;
-        // And again from the start.
+        EXPECT_EQ(readWav(heard).frames(), 88200) << name;
+        // And again from the start: the whole track is heard a second time.
         vbmp3_play();
         EXPECT_TRUE(waitForState(0, 10000)) << name;
+        EXPECT_EQ(readWav(heard).frames(), 2 * 88200) << name;
         vbmp3_close();
     }
 }

@@ -125,9 +125,8 @@ TEST_F(TagRead, RmpInfoFieldsAndGenre)
 
 TEST(TagFixture, RmpFromAnOldToolReadsItsInfoList)
 {
+    LIRANDEL_NEED_FIXTURES();
     const QString fixtures = testsupport::fixturesDir();
-    if (fixtures.isEmpty())
-        GTEST_SKIP() << "the shared fixtures folder is missing";
     const std::string path = QDir(fixtures).filePath("mpeg2.rmp").toStdString();
     TagInfo tag{};
     ASSERT_TRUE(vbmp3_getFileTagInfoEX(path.c_str(), &tag) & 0xFFFF);

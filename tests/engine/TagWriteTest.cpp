@@ -4,13 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
-#include <cstdlib>
-
+#include "AsUser.h"
 #include "TagTestFiles.h"
 #include "ToneFiles.h"
 #include "vbmp3.h"
@@ -128,56 +124,21 @@ TEST(TagWrite, EmptyFieldsAreRemovedAndAnUnknownGenreKept)
     EXPECT_EQ(out.GenreNumber, 80);
 }
 
-// Run in a child process as an unprivileged user (see below).
-TEST(TagWriteChild, DISABLED_WriteIsRefused)
-{
-    const char *path = std::getenv("LIRANDEL_TAG_WRITE_PATH");
-    ASSERT_NE(path, nullptr);
-    const TagInfo tag = paddedTag("Changed", "Changed", "", "", "", 1, 1);
-    EXPECT_FALSE(vbmp3_setTagInfoEX(path, &tag, 1, 1) & 0xFFFF);
-}
-
-// Writes to a file in a read-only folder; true when the write went through. As
-// root a folder's mode binds nobody, so the write then runs in a child process
-// as the user nobody, which must report its one test passed (write refused).
-bool writeInReadOnlyFolder(const std::string &path)
-{
-    if (geteuid() != 0) {
-        const TagInfo tag = paddedTag("Changed", "Changed", "", "", "", 1, 1);
-        return vbmp3_setTagInfoEX(path.c_str(), &tag, 1, 1) & 0xFFFF;
-    }
-    char exe[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    EXPECT_GT(n, 0);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start("runuser", {"-u", "nobody", "--", "env", QString("LIRANDEL_TAG_WRITE_PATH=") + path.c_str(),
-                            QString::fromLocal8Bit(exe), "--gtest_also_run_disabled_tests",
-                            "--gtest_filter=TagWriteChild.DISABLED_WriteIsRefused"});
-    EXPECT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    const bool refused = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                         output.contains("[  PASSED  ] 1 test.");
-    EXPECT_TRUE(refused) << output.toStdString();
-    return !refused;
-}
-
 TEST(TagWrite, FailedWriteLeavesTheFileByteIdentical)
 {
+    if (testsupport::rerunAsUser())
+        return;
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther);
     const QString roDir = QDir(dir.path()).filePath("readonly");
     ASSERT_TRUE(QDir().mkdir(roDir));
     const std::string tagged = QDir(roDir).filePath("tagged.mp3").toStdString();
     ASSERT_TRUE(writeToneMp3(tagged, 440, 0.5, 44100, 2, 128));
     const TagInfo original = paddedTag("Original", "Artist", "", "", "", 0, 1);
     ASSERT_TRUE(vbmp3_setTagInfoEX(tagged.c_str(), &original, 1, 1) & 0xFFFF);
-    QFile::setPermissions(roDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                     QFileDevice::ExeOther);
+    QFile::setPermissions(roDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const std::string before = readBytes(tagged);
-    EXPECT_FALSE(writeInReadOnlyFolder(tagged));
+    const TagInfo changed = paddedTag("Changed", "Changed", "", "", "", 1, 1);
+    EXPECT_FALSE(vbmp3_setTagInfoEX(tagged.c_str(), &changed, 1, 1) & 0xFFFF);
     EXPECT_EQ(readBytes(tagged), before);
     EXPECT_EQ(QDir(roDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
     QFile::setPermissions(roDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

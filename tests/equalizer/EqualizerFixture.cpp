@@ -1,13 +1,10 @@
 #include "EqualizerFixture.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 #include <cmath>
 #include <sndfile.h>
-#include <unistd.h>
 
 namespace equalizertest
 {
@@ -115,22 +112,6 @@ QStringList Equalizer::bands() const
     for (int v : eq.EqualizerBands())
         b << QString::number(v);
     return b;
-}
-
-bool unprivileged(bool &childPassed)
-{
-    if (geteuid() != 0)
-        return true;
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral("runuser"),
-                {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), filter});
-    childPassed =
-        child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    return false;
 }
 
 } // namespace equalizertest

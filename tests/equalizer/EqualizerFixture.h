@@ -51,10 +51,4 @@ struct Equalizer {
     QStringList bands() const;
 };
 
-// Runs this test again as the unprivileged user when the run is root's, since
-// root writes read-only files; true when the caller should go on (already
-// unprivileged), false when the result came from the child run, which
-// `childPassed` then holds.
-bool unprivileged(bool &childPassed);
-
 } // namespace equalizertest

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "AsUser.h"
 #include "EqualizerFixture.h"
 
 namespace equalizertest
@@ -223,11 +224,8 @@ TEST(Presets, ReadingTakesCompleteGroupsAndWholePositionsOnly)
 
 TEST(Presets, AReadOnlyPresetFileIsReadAndKeptAndSaysItCannotBeWritten)
 {
-    bool childPassed = false;
-    if (!unprivileged(childPassed)) {
-        EXPECT_TRUE(childPassed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     Equalizer f;
     const QByteArray stored = presetBytes("Mine", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     f.folder.write("GEqualizer.dat", stored);

@@ -1,11 +1,9 @@
 // The Edit menu's history deletes: what they empty, what they never touch,
 // and that the emptied histories stay empty at the next start.
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "AsUser.h"
 #include "ProgramFixture.h"
 #include "songlist/TitleSearch.h"
 
@@ -14,26 +12,6 @@ using namespace playertest;
 
 namespace
 {
-
-// Runs this test again as the unprivileged user when the run is root's, since
-// root writes read-only files; true when the caller should go on (already
-// unprivileged), false when the result came from the child run, in which
-// case `childPassed` holds it. (As the song list's tests do.)
-bool unprivileged(bool &childPassed)
-{
-    if (geteuid() != 0)
-        return true;
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral("runuser"),
-                {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), filter});
-    childPassed =
-        child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    return false;
-}
 
 const QByteArray Settings = "[LRD Setting]\r\nMainLeft=120\r\n[LRD Option]\r\nESN=1\r\nHisFileFrag=2\r\n"
                             "HisFile01=/m/a.mp3\r\nHisFile02=/m/b.mp3\r\nHisFile03=/m/old.mp3\r\n"
@@ -131,11 +109,8 @@ TEST_F(Histories, TheTitleHistoryGoesAloneAndOnlyAfterYes)
 
 TEST_F(Histories, FilesThatCannotBeEmptiedAreNamedInOneBox)
 {
-    bool passed = false;
-    if (!unprivileged(passed)) {
-        EXPECT_TRUE(passed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     QFile::setPermissions(folder.file("Artist.txt"), QFile::ReadOwner);
     QFile::setPermissions(folder.file("Setting.ini"), QFile::ReadOwner);
     p->prompts.answers.enqueue(Answer::Yes);

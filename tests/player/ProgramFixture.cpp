@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <cmath>
 #include <sndfile.h>
 #include <vector>
@@ -28,6 +29,18 @@ void Program::open(const QString &path)
 {
     state().CurrentTrackPath = path;
     player.OpenTrack();
+}
+
+int positionNear(common::Engine &engine, int seconds)
+{
+    int now = 0;
+    for (int i = 0; i < 300; ++i) {
+        engine.getState(&now);
+        if (std::abs(now - seconds) <= 1)
+            break;
+        QThread::msleep(10);
+    }
+    return now;
 }
 
 bool writeSilentWav(const QString &path, int seconds, int rate)

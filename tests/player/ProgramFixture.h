@@ -8,8 +8,8 @@
 
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
-#include "player/ProgramLogic.h"
 #include "player/Player.h"
+#include "player/ProgramLogic.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
@@ -63,6 +63,11 @@ struct Program {
     // Sets CurrentTrackPath and opens it.
     void open(const QString &path);
 };
+
+// The engine reports what is heard, so a seek shows after the output's
+// latency: waits (up to 3 s) until the position is within a second of
+// `seconds` and returns the position it saw last.
+int positionNear(common::Engine &engine, int seconds);
 
 // A 16-bit mono WAV of the given length whose samples are a sparse hole, so a
 // long track costs no disk and no time to make.

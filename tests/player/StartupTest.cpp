@@ -1,12 +1,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "AsUser.h"
 #include "ProgramFixture.h"
 #include "player/Monitor.h"
 
@@ -215,34 +214,19 @@ TEST(StartupTest, CashModeReopensTheLastFileStoppedAndCountsIt)
 }
 
 // A file the engine refuses (here one at 532 288 Hz, which once ended the
-// process) is an ordinary open error, as the cached file at start-up and from
-// the command line: the program runs on and the next file plays.
-TEST(StartupTest, AFileTheEngineRefusesIsAnOpenErrorAtStartUpAndFromTheCommandLine)
+// process) is an ordinary open error as the cached file at start-up: the
+// program runs on. (From the command line: the desktop tests.)
+TEST(StartupTest, AFileTheEngineRefusesIsAnOpenErrorAsTheCachedFileAtStartUp)
 {
-    if (testsupport::fixturesDir().isEmpty())
-        GTEST_SKIP() << "the shared fixtures folder is missing";
+    LIRANDEL_NEED_FIXTURES();
     const QString found = testsupport::fixturesDir() + "/found/rate-532288.wav";
     ProgramFolder folder;
-    const QString song = folder.file("song.wav");
-    ASSERT_TRUE(writeToneWav(song, 1));
     folder.write("Setting.ini", ("[LRD Option]\r\nCashMode=1\r\nCashPath=" + found + "\r\n").toUtf8());
     Program p(folder);
     ASSERT_EQ(p.start(), Startup::Result::Running);
     EXPECT_EQ(p.prompts.titles(), QStringList{"オープンエラー"});
     EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
     EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel"));
-
-    p.prompts.boxes.clear();
-    p.logic.openArguments({found});
-    EXPECT_EQ(p.prompts.titles(), QStringList{"オープンエラー"});
-    EXPECT_TRUE(p.state().CurrentTrackPath.isEmpty());
-    EXPECT_FALSE(p.state().PlayRequested);
-
-    p.prompts.boxes.clear();
-    p.logic.openArguments({song});
-    EXPECT_TRUE(p.prompts.boxes.isEmpty());
-    EXPECT_EQ(p.state().CurrentTrackPath, song);
-    EXPECT_TRUE(p.state().PlayRequested);
 }
 
 TEST(StartupTest, WithoutCashModeTheStoredFileIsForgotten)
@@ -371,31 +355,7 @@ TEST(StartupTest, ExitSavesWithAppEndSaveClosesAndAsksToQuit)
     }
 }
 
-// ---- read-only data files, as an unprivileged user (root writes anything)
-
-namespace
-{
-
-constexpr const char *HelperDirVariable = "LIRANDEL_STARTUP_HELPER_DIR";
-
-} // namespace
-
-// Run only by the test below, as another user: one start-up in the given
-// folder, its boxes printed as "BOX title|line|line...".
-TEST(StartupAsUser, DISABLED_Helper)
-{
-    const QString dir = qEnvironmentVariable(HelperDirVariable);
-    ASSERT_FALSE(dir.isEmpty());
-    testsupport::ScriptedPrompts prompts;
-    testsupport::RecordingShell shell;
-    player::ProgramLogic program(dir, prompts, shell);
-    const bool ended = program.startup.run() == Startup::Result::Ended;
-    for (const auto &box : prompts.boxes)
-        printf("BOX %s|%s\n", box.title.toUtf8().constData(),
-               box.lines.join(QLatin1Char('|')).toUtf8().constData());
-    printf("RESULT %s\n", ended ? "Ended" : "Running");
-    fflush(stdout);
-}
+// ---- read-only data files (as an unprivileged user: root writes anything)
 
 // Whatever stands in a data file's place so that it cannot be opened for
 // appending gets the read-only file's box and end; nothing blocks (a pipe
@@ -429,8 +389,8 @@ TEST(StartupTest, AFolderOrAPipeInADataFilesPlaceEndsStartUpLikeAReadOnlyFile)
 
 TEST(StartupTest, ReadOnlyDataFilesEndStartUp)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to run the start-up as nobody";
+    if (testsupport::rerunAsUser())
+        return;
     struct Case {
         const char *file;
         const char *firstLine;
@@ -441,34 +401,23 @@ TEST(StartupTest, ReadOnlyDataFilesEndStartUp)
                  {"GenreList.dat", "ファイルを作成又は書き換えできません。"}};
     for (const Case &c : cases) {
         ProgramFolder folder;
-        // Every data file exists and nobody may write it, except the one made read-only.
+        // Every data file exists and may be written, except the one made read-only.
         for (const QString &name : DataFiles) {
             folder.write(name, QByteArray());
             QFile::setPermissions(folder.file(name), name == QLatin1String(c.file)
-                                                         ? QFileDevice::ReadOwner | QFileDevice::ReadOther
-                                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ReadOther |
-                                                               QFileDevice::WriteOther);
+                                                         ? QFileDevice::ReadOwner
+                                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(HelperDirVariable), folder.path());
-        env.insert(QStringLiteral("HOME"), folder.path());
-        run.setProcessEnvironment(env);
-        run.start(QStringLiteral("runuser"),
-                  {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                   QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
-                   QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=StartupAsUser.DISABLED_Helper")});
-        ASSERT_TRUE(run.waitForFinished(60000));
-        const QString out = QString::fromUtf8(run.readAllStandardOutput());
-        EXPECT_TRUE(out.contains(QStringLiteral("BOX リストファイル読み込みエラー|") +
-                                 QString::fromUtf8(c.firstLine) +
-                                 QStringLiteral("|読み取り専用になっている可能性があります。|"
-                                                "読み込み専用のチェックマークを外してください。\n")))
-            << c.file << "\n"
-            << out.toStdString() << run.readAllStandardError().toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("RESULT Ended"))) << c.file;
-        EXPECT_EQ(out.count(QStringLiteral("BOX ")), 1) << c.file;
+        testsupport::ScriptedPrompts prompts;
+        testsupport::RecordingShell shell;
+        player::ProgramLogic program(folder.path(), prompts, shell);
+        EXPECT_EQ(program.startup.run(), Startup::Result::Ended) << c.file;
+        ASSERT_EQ(prompts.boxes.size(), 1) << c.file;
+        EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("リストファイル読み込みエラー")) << c.file;
+        EXPECT_EQ(prompts.boxes[0].lines,
+                  (QStringList{QString::fromUtf8(c.firstLine),
+                               QStringLiteral("読み取り専用になっている可能性があります。"),
+                               QStringLiteral("読み込み専用のチェックマークを外してください。")}))
+            << c.file;
     }
 }

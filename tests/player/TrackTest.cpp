@@ -33,10 +33,11 @@ TEST_F(TrackTest, OpenFillsEveryLabelFromTheTrack)
         const char *name;
         double seconds;
         int rate, channels;
-        const char *total, *totalSeconds, *kHz, *channel;
+        const char *total, *totalSeconds, *kHz, *channel, *bitRate;
     } cases[] = {
-        {"mono.wav", 7, 8000, 1, "00:07", "0007", "8kHz", "Monaural"},
-        {"Stereo Song.WAV", 3.5, 22050, 2, "00:03", "0003", "22.05kHz", "Stereo"},
+        // 16-bit PCM: rate x channels x 16 bits, in whole kbit/s.
+        {"mono.wav", 7, 8000, 1, "00:07", "0007", "8kHz", "Monaural", "128k/s"},
+        {"Stereo Song.WAV", 3.5, 22050, 2, "00:03", "0003", "22.05kHz", "Stereo", "705k/s"},
     };
     for (const Case &c : cases) {
         const QString path = folder.file(QString::fromUtf8(c.name));
@@ -49,7 +50,7 @@ TEST_F(TrackTest, OpenFillsEveryLabelFromTheTrack)
         EXPECT_EQ(p->label(5), QString::fromLatin1(c.totalSeconds));
         EXPECT_EQ(p->label(9), QString::fromLatin1(c.kHz));
         EXPECT_EQ(p->label(10), QString::fromLatin1(c.channel));
-        EXPECT_TRUE(p->label(8).endsWith(QStringLiteral("k/s")));
+        EXPECT_EQ(p->label(8), QString::fromLatin1(c.bitRate));
         EXPECT_EQ(p->label(12), QFileInfo(path).suffix());
         const QString base = QFileInfo(path).completeBaseName();
         EXPECT_EQ(p->label(16), base);

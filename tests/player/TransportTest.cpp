@@ -1,6 +1,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "EngineCalls.h"
 #include "ProgramFixture.h"
 #include "common/Format.h"
 #include "player/Monitor.h"
@@ -33,19 +34,7 @@ struct TransportTest : ::testing::Test {
         p->open(path);
         return path;
     }
-    // The engine reports what is heard, so a seek shows after the output's
-    // latency: waits until the position is within a second of `seconds`.
-    int positionNear(int seconds)
-    {
-        int now = 0;
-        for (int i = 0; i < 300; ++i) {
-            p->engine.getState(&now);
-            if (std::abs(now - seconds) <= 1)
-                break;
-            QThread::msleep(10);
-        }
-        return now;
-    }
+    int positionNear(int seconds) { return playertest::positionNear(p->engine, seconds); }
 };
 
 } // namespace
@@ -213,15 +202,15 @@ TEST_F(TransportTest, BackAndForwardUseTheLastQueriedPosition)
         int expected; // position after the seek, -1: no seek
     } cases[] = {{3, false, -1},   {5, false, 0},   {100, false, 95},
                  {100, true, 105}, {596, true, -1}, {590, true, 595}};
+    testsupport::EngineCalls<&common::Engine::seek> seeks(p->engine);
     for (const Case &c : cases) {
         p->engine.seek(300);
         ASSERT_NEAR(positionNear(300), 300, 1);
         p->state().PlayPosition = c.position;
+        seeks.reset();
         c.forward ? t().forward() : t().back();
-        if (c.expected < 0) {
-            QThread::msleep(150);
-            EXPECT_NEAR(positionNear(300), 300, 1) << c.position;
-        } else {
+        EXPECT_EQ(seeks.calls(), c.expected < 0 ? 0 : 1) << c.position;
+        if (c.expected >= 0) {
             EXPECT_NEAR(positionNear(c.expected), c.expected, 1) << c.position;
         }
         EXPECT_EQ(p->state().PlayPosition, c.position); // neither queries nor updates it
@@ -240,10 +229,11 @@ TEST_F(TransportTest, TheMonitorShowsTheRunningPositionAndTheSeekLine)
     EXPECT_EQ(p->label(4), common::Format::minSec(600 - p->state().PlayPosition));
     EXPECT_EQ(p->player.display().record().seekLine, p->state().PlayPosition);
     // Other buttons, and presses while not playing, do nothing.
+    testsupport::EngineCalls<&common::Engine::seek> seeks(p->engine);
     t().seekBarPressed(false, 0, 237);
     t().playPause();
     t().seekBarPressed(true, 0, 237);
-    QThread::msleep(150);
+    EXPECT_EQ(seeks.calls(), 0);
     EXPECT_NEAR(positionNear(300), 300, 1);
 }
 

@@ -104,6 +104,9 @@ QStringList expectedKeys(int files, int folders)
         out << QStringLiteral("LRD Option/HisFile0%1").arg(i);
     for (int i = 1; i <= folders; ++i)
         out << QStringLiteral("LRD Option/HisFolder0%1").arg(i);
+    // The Resume keys came later: they follow everything the older files hold.
+    for (const char *k : {"Resume", "ResumePosition", "ResumePlaying"})
+        out << QStringLiteral("LRD Option/") + QLatin1String(k);
     return out;
 }
 
@@ -149,7 +152,7 @@ TEST_F(SettingsTest, ASaveWritesExactlyTheKeysInOrderWithCrLf)
     store.SaveSettings();
     EXPECT_EQ(keys().join(QLatin1Char('\n')).toStdString(),
               expectedKeys(2, 1).join(QLatin1Char('\n')).toStdString());
-    EXPECT_EQ(expectedKeys(0, 0).size(), 52);
+    EXPECT_EQ(expectedKeys(0, 0).size(), 52 + 3);
     const QByteArray bytes = read();
     EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
     EXPECT_TRUE(bytes.contains("\r\nTagGenreNum=True\r\n"));
@@ -180,7 +183,7 @@ TEST_F(SettingsTest, HisFileFragNineIsWrittenBackWithNoHistoryKey)
     EXPECT_EQ(recent.HisFileFrag(), 9);
     store.SaveSettings();
     EXPECT_TRUE(read().contains("\r\nHisFileFrag=9\r\n"));
-    EXPECT_EQ(keys().size(), 52);
+    EXPECT_EQ(keys().size(), 52 + 3);
     EXPECT_TRUE(keys().filter(QStringLiteral("HisFile0")).isEmpty());
 }
 

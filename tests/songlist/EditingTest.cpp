@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "AsUser.h"
 #include "SongListFixture.h"
 #include "songlist/ListFile.h"
 
@@ -111,11 +112,8 @@ TEST_F(Editing, AddFolderWithNothingToTakeChangesNothing)
 
 TEST_F(Editing, AnUnreadableFolderAddsNothing)
 {
-    bool passed = false;
-    if (!unprivileged(passed)) {
-        EXPECT_TRUE(passed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     QDir(dir.path()).mkdir("locked");
     touch(file("locked/a.mp3"));
     QFile::setPermissions(file("locked"), QFileDevice::Permissions());

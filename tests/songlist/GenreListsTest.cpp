@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "AsUser.h"
 #include "SongListFixture.h"
 #include "songlist/GenreLists.h"
 
@@ -152,11 +153,8 @@ TEST_F(Genres, ALeftoverListFileIsTakenNotEmptied)
 
 TEST_F(Genres, ACreateThatCannotWriteLeavesNoGenreBehind)
 {
-    bool passed = false;
-    if (!unprivileged(passed)) {
-        EXPECT_TRUE(passed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     loadGenres("\"Jazz\"\r\n");
     const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     // The folder cannot take the list file.

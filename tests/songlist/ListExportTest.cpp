@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "AsUser.h"
 #include "SongListFixture.h"
 #include "common/SaveAsDialog.h"
 #include "settings/Options.h"
@@ -132,11 +133,8 @@ TEST_F(Exports, NoCancelAndRefusalsWriteNothing)
 
 TEST_F(Exports, ATargetThatCannotBeWrittenSaysSoAndKeepsTheOldFile)
 {
-    bool passed = false;
-    if (!unprivileged(passed)) {
-        EXPECT_TRUE(passed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     const QString target = out.filePath("locked.txt");
     ASSERT_TRUE(writeBytes(target, "old bytes\r\n"));
     QFile::setPermissions(target, QFile::ReadOwner);

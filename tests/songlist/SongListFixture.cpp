@@ -1,11 +1,8 @@
 #include "SongListFixture.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <unistd.h>
 
 #include "TestSupport.h"
 #include "songlist/ListFile.h"
@@ -13,17 +10,39 @@
 namespace songlisttest
 {
 
+namespace
+{
+
+struct LoadedEngine {
+    common::Engine *engine = nullptr;
+    std::string problem;
+};
+
+const LoadedEngine &loadedEngine()
+{
+    static const LoadedEngine loaded = [] {
+        auto *e = new common::Engine;
+        if (!e->load(testsupport::binDir()))
+            return LoadedEngine{nullptr, "the engine cannot be loaded from " +
+                                             testsupport::binDir().toStdString() + ": " +
+                                             e->errorString().toStdString()};
+        if (!common::Engine::ok(e->init()))
+            return LoadedEngine{nullptr, "the engine does not start: " + e->lastError().toStdString()};
+        return LoadedEngine{e, {}};
+    }();
+    return loaded;
+}
+
+} // namespace
+
 common::Engine *sharedEngine()
 {
-    static common::Engine *engine = [] {
-        auto *e = new common::Engine;
-        if (!e->load(testsupport::binDir()) || !common::Engine::ok(e->init())) {
-            delete e;
-            return static_cast<common::Engine *>(nullptr);
-        }
-        return e;
-    }();
-    return engine;
+    return loadedEngine().engine;
+}
+
+std::string engineProblem()
+{
+    return loadedEngine().problem;
 }
 
 bool writeToneWav(const QString &path, double seconds, int rate)
@@ -41,22 +60,6 @@ QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool unprivileged(bool &childPassed)
-{
-    if (geteuid() != 0)
-        return true;
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral("runuser"),
-                {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), filter});
-    childPassed =
-        child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    return false;
 }
 
 void SongListFixture::SetUp()

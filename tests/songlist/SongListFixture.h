@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 #include "ScriptedPrompts.h"
 #include "common/Engine.h"
@@ -15,20 +16,16 @@
 namespace songlisttest
 {
 
-// The engine, loaded and initialised once for the whole run; null when the
-// build holds none.
+// The engine, loaded and initialised once for the whole run; null when it
+// cannot be, and then engineProblem() says why. A test that needs it fails:
+//     ASSERT_TRUE(sharedEngine()) << engineProblem();
 common::Engine *sharedEngine();
+std::string engineProblem();
 
 // A short 16-bit stereo tone as a WAV file, written byte by byte.
 bool writeToneWav(const QString &path, double seconds, int rate = 8000);
 bool writeBytes(const QString &path, const QByteArray &bytes);
 QByteArray readBytes(const QString &path);
-
-// Runs this test again as the unprivileged user when the run is root's, since
-// root writes read-only files; returns true when the caller should go on
-// (already unprivileged), false when the result came from the child run, in
-// which case `childPassed` holds it.
-bool unprivileged(bool &childPassed);
 
 // Scripted prompts whose boxes stay open a while: the real boxes run their own
 // event loop, in which the monitor keeps ticking. whileOpen runs once per box

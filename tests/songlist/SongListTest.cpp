@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "AsUser.h"
 #include "SongListFixture.h"
 #include "songlist/ListFile.h"
 
@@ -86,8 +87,7 @@ TEST_F(SongListFixture, SelectionFollowsIntoPathsCounterAndButtons)
 TEST_F(SongListFixture, SelectionShowsTheTagArtistAsToolTip)
 {
     common::Engine *engine = sharedEngine();
-    if (!engine)
-        GTEST_SKIP() << "no engine in this build";
+    ASSERT_TRUE(engine) << engineProblem();
     const QString wav = file("tagged.wav");
     ASSERT_TRUE(writeToneWav(wav, 0.2));
     TagInfo tag{};
@@ -177,11 +177,8 @@ TEST_F(SongListFixture, RecentSongsKeepTheNewestThirtyPairs)
 
 TEST_F(SongListFixture, ReadOnlyAllListEndsTheLoad)
 {
-    bool passed = false;
-    if (!unprivileged(passed)) {
-        EXPECT_TRUE(passed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     ASSERT_TRUE(writeBytes(file("AllList.dat"), listBytes(numbered(3))));
     QFile::setPermissions(file("AllList.dat"), QFile::ReadOwner);
     EXPECT_FALSE(songs->LoadAllSongs());
@@ -189,11 +186,8 @@ TEST_F(SongListFixture, ReadOnlyAllListEndsTheLoad)
 
 TEST_F(SongListFixture, AViewWhoseFileCannotBeWrittenIsNotLeft)
 {
-    bool passed = false;
-    if (!unprivileged(passed)) {
-        EXPECT_TRUE(passed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     songs->LoadAllSongs();
     songs->setGenreNames({"Rock"});
     ASSERT_TRUE(songs->changeView(3));
@@ -229,11 +223,8 @@ TEST_F(SongListFixture, RefreshSavesTheViewThenReadsItBackKeepingTheSelection)
 
 TEST_F(SongListFixture, RefreshOfAViewThatCannotBeWrittenKeepsWhatIsInMemory)
 {
-    bool passed = false;
-    if (!unprivileged(passed)) {
-        EXPECT_TRUE(passed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     ASSERT_TRUE(writeBytes(file("AllList.dat"), listBytes(numbered(1))));
     songs->LoadAllSongs();
     songs->dropFiles({touched("r/unsaved.mp3")});

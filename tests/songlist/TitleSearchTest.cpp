@@ -2,6 +2,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "AsUser.h"
 #include "SongListFixture.h"
 
 using songlist::SongEntry;
@@ -105,11 +106,8 @@ TEST_F(Searching, ClearingTheHistoryEmptiesTheFile)
 
 TEST_F(Searching, ReadOnlyHistoryAtASearchSaysSoAndKeepsTheItems)
 {
-    bool passed = false;
-    if (!unprivileged(passed)) {
-        EXPECT_TRUE(passed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     search().search("one", Match::Prefix);
     QFile::setPermissions(file("Title.txt"), QFile::ReadOwner);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
@@ -125,11 +123,8 @@ TEST_F(Searching, ReadOnlyHistoryAtASearchSaysSoAndKeepsTheItems)
 
 TEST_F(Searching, ReadOnlyHistoryAtStartUpEndsTheLoad)
 {
-    bool passed = false;
-    if (!unprivileged(passed)) {
-        EXPECT_TRUE(passed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     QFile::setPermissions(file("Title.txt"), QFile::ReadOwner);
     EXPECT_FALSE(search().load());
 }

@@ -2,14 +2,12 @@
 // engine read back field by field with the sound left as it was, the history
 // rule and files, the checks that keep one file's tag out of another, and the
 // refusals that are reported.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "AsUser.h"
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
 #include "common/Engine.h"
@@ -55,24 +53,6 @@ QByteArray soundBytes(const QString &path)
     if (to - 128 >= from && b.mid(to - 128, 3) == "TAG")
         to -= 128;
     return b.mid(from, to - from);
-}
-
-// Runs this test again as the unprivileged user when the run is root's, for
-// whom a read-only file is still writable; true when the caller goes on.
-bool unprivileged(bool &childPassed)
-{
-    if (geteuid() != 0)
-        return true;
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral("runuser"),
-                {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-    childPassed =
-        child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    return false;
 }
 
 class TagEditor : public ::testing::Test
@@ -325,11 +305,8 @@ TEST_F(TagEditor, OnlyTheFileTheBoxesBelongToIsWritten)
 
 TEST_F(TagEditor, RefusedTagWritesAreReported)
 {
-    bool childPassed = false;
-    if (!unprivileged(childPassed)) {
-        EXPECT_TRUE(childPassed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     const struct {
         const char *what;
         std::function<void(const QString &)> spoil;
@@ -366,11 +343,8 @@ TEST_F(TagEditor, RefusedTagWritesAreReported)
 
 TEST_F(TagEditor, ReadOnlyArtistFileStopsTheRegistrationAfterTheTag)
 {
-    bool childPassed = false;
-    if (!unprivileged(childPassed)) {
-        EXPECT_TRUE(childPassed);
+    if (testsupport::rerunAsUser())
         return;
-    }
     const QString path =
         current(QStringLiteral("ro.wav"),
                 {QStringLiteral("Kept"), QStringLiteral("Artist"), QStringLiteral("Album"), {}, {}, {}});

@@ -255,19 +255,29 @@ TEST_F(Binding, MenuItemsReachTheirCommandsAndShowTheModel)
     EXPECT_TRUE(w.options.isOn(Options::CashMode));
     w.options.setOn(Options::CashMode, false); // the dialog's box, say
     EXPECT_FALSE(item("mSetCash")->isChecked());
+    // Resume has its item beside the cache option, and no box of its own.
+    for (bool on : {true, false}) {
+        item("mSetResume")->trigger();
+        EXPECT_EQ(w.options.isOn(Options::Resume), on);
+        EXPECT_EQ(item("mSetResume")->isChecked(), on);
+    }
 
     item("mSetFadeIn")->trigger();
     EXPECT_FALSE(w.form1.face().image(5)->isHidden());
 }
 
-TEST_F(Binding, ItemsWithoutACommandStayDisabled)
+TEST_F(Binding, EveryItemIsEnabledByItsCommand)
 {
     for (const char *on : {"mFileOpen", "mFileReOpen", "mFileClose", "mFileApplicationEnd", "mEditSave",
                            "mSetRepeatPlay", "mViewNoTitle", "mFileHistoryFileNum_0", "mTagEdit", "mProperty",
                            "mEditMusicHystoryDelete", "mEditAlbumHystoryDelete", "mHelpVersion", "mHelpFile"})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
-    for (const char *off : {"mFileEncode", "mFileChangeRMP"})
-        EXPECT_FALSE(item(off)->isEnabled()) << off;
+    // Every item of the main window now has its command.
+    QStringList disabled;
+    for (const QString &name : w.form1.menus().names())
+        if (!item(name.toLatin1().constData())->isEnabled())
+            disabled << name;
+    EXPECT_TRUE(disabled.isEmpty()) << disabled.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(Binding, RecentMenusShowTheirCaptionsAsWritten)

@@ -165,7 +165,8 @@ const struct {
     {"mViewEffectColorChange", "視覚エフェクトの色変更(&C)",
      "mViewColorNum_0 mViewColorNum_1 mViewColorNum_2 mViewColorNum_3"},
     {"mSetting", "設定(&S)",
-     "mSetCash mSetFistPlay mSetNotPlayCount - mSetPlayMode mSetPlaySpeed - mSetFadePlay mSetListTrack "
+     "mSetCash mSetResume mSetFistPlay mSetNotPlayCount - mSetPlayMode mSetPlaySpeed - mSetFadePlay "
+     "mSetListTrack "
      "mSetRandomPlayMode - mSetVolumeMute"},
     {"mSetPlayMode", "再生設定(&P)", "mSetRepeatPlay mSetTrackPlay mSetRandomPlay"},
     {"mSetPlaySpeed", "再生速度設定(&S)", "mSetPlaySpeed01 mSetPlaySpeed02 mSetPlaySpeed03"},
@@ -252,6 +253,7 @@ const struct {
     {"mViewVolumeControl", "ボリュームコントロール(&V)", "Ctrl+V", 0},
     {"mViewUpdate", "最新の情報に更新(&U)", "F5", 0},
     {"mSetCash", "キャッシュ再生を可能にする(&C)", "Ctrl+C", 1},
+    {"mSetResume", "終了時の再生位置から再開する(&E)", "", 1},
     {"mSetFistPlay", "開いたファイルを直ちに再生(&Y)", "Ctrl+Y", 2},
     {"mSetNotPlayCount", "再生回数をカウントしない(&N)", "Ctrl+N", 1},
     {"mSetRepeatPlay", "リピート再生(&O)", "", 1},

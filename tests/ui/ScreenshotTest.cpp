@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -66,11 +68,43 @@ class Screenshot : public ::testing::Test
     static inline QString log;
 };
 
+// The window's size as the X server gives it, from the script's line
+// "<what> WxH"; an empty size when the line is missing.
+QSize reportedSize(const QString &log, const QString &what)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QRegularExpression::escape(what) + QStringLiteral(" (\\d+)x(\\d+)")).match(log);
+    return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
 TEST_F(Screenshot, RealProgramPlaysWithAMainWindowOfTheLayoutsSize)
 {
     EXPECT_EQ(exitCode, 0) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("face 426x180"))) << log.toStdString();
-    EXPECT_EQ(shot("face.png").size(), QSize(426, 180));
+    const QSize window = reportedSize(log, QStringLiteral("main window"));
+    EXPECT_EQ(window.width(), 426) << log.toStdString();
+    EXPECT_GE(window.height(), 180 + 16) << "the face under a menu bar";
+    EXPECT_LE(window.height(), 180 + 40) << "the face under a menu bar";
+    EXPECT_EQ(shot("main-window.png").size(), window) << "the window's own picture";
+
+    // A few pixels of the face (below the menu bar) that the layout fixes.
+    const QImage face = shot("face.png");
+    ASSERT_EQ(face.size(), QSize(426, 180));
+    struct Pixel {
+        QPoint at;
+        QColor colour;
+        const char *what;
+    } pixels[] = {{{258, 10}, Qt::white, "the effect picture Picture4's ground, above the waveform"},
+                  {{230, 48}, QColor(192, 255, 255), "the seek bar Picture5 right of its line"},
+                  {{245, 12}, Qt::black, "the time panel Picture1"},
+                  {{200, 104}, QColor(96, 100, 112), "the separator's shadow Line3"},
+                  {{200, 105}, QColor(230, 234, 242), "the separator's highlight Line4"}};
+    for (const Pixel &p : pixels)
+        EXPECT_EQ(face.pixelColor(p.at).name().toStdString(), p.colour.name().toStdString()) << p.what;
+    int pink = 0;
+    for (int y = 100; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            pink += face.pixelColor(x, y) == QColor(255, 150, 200);
+    EXPECT_GT(pink, 10) << "the title Label16 \"Test Tone\" in its pink";
 }
 
 // Picture4 as the person sees it while the tone plays.
@@ -125,9 +159,15 @@ TEST_F(Screenshot, CtrlSShowsTheSongListOverTheMainWindow)
 {
     if (!haveXdotool)
         GTEST_SKIP() << "xdotool is not installed";
-    EXPECT_TRUE(log.contains(QStringLiteral("song list 305x386"))) << log.toStdString();
+    EXPECT_EQ(reportedSize(log, QStringLiteral("song list")), QSize(305, 386)) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("over the main window"))) << log.toStdString();
-    EXPECT_EQ(shot("songlist.png").size(), QSize(1024, 768));
+    const QImage list = shot("songlist-window.png");
+    EXPECT_EQ(list.size(), QSize(305, 386)) << "the window's own picture";
+    const QImage main = shot("main-window.png");
+    ASSERT_FALSE(main.isNull());
+    EXPECT_NE(list.copy(0, 0, std::min(list.width(), main.width()), std::min(list.height(), main.height())),
+              main.copy(0, 0, std::min(list.width(), main.width()), std::min(list.height(), main.height())))
+        << "the Song List's picture is not the main window's";
 }
 
 TEST_F(Screenshot, HelpMenuShowsTheVersionWindowAndTheHelpPageLiesBesideTheProgram)
@@ -155,6 +195,15 @@ TEST_F(Screenshot, CtrlAAsksThenShowsTheSaveAsDialog)
         GTEST_SKIP() << "xdotool is not installed";
     EXPECT_TRUE(log.contains(QStringLiteral("save-as dialog after Ctrl+A"))) << log.toStdString();
     EXPECT_EQ(shot("saveas.png").size(), QSize(1024, 768));
+}
+
+TEST_F(Screenshot, CtrlEEncodesThePlayingToneInAProgressWindow)
+{
+    if (!haveXdotool)
+        GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_TRUE(log.contains(QStringLiteral("conversion progress window 440x164"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Ctrl+E encoded the playing tone"))) << log.toStdString();
+    EXPECT_EQ(shot("convert.png").size(), QSize(1024, 768));
 }
 
 TEST_F(Screenshot, WithoutItsEngineTheProgramShowsItsBoxAndEndsWithAnErrorAfterOk)

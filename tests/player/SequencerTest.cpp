@@ -11,6 +11,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "EngineCalls.h"
 #include "SongListFixture.h"
 #include "TestSupport.h"
 #include "player/MainDisplay.h"
@@ -36,8 +37,7 @@ class Sequencing : public SongListFixture
     {
         SongListFixture::SetUp();
         engine = sharedEngine();
-        if (!engine)
-            GTEST_SKIP() << "no engine in this build";
+        ASSERT_TRUE(engine) << engineProblem();
         tagEditor = std::make_unique<tags::TagEditorModel>(dir.path());
         player = std::make_unique<player::Player>(dir.path(), *engine, prompts, options, *tagEditor);
         sequencer = std::make_unique<Sequencer>(*player, *songs);
@@ -138,15 +138,23 @@ TEST_F(Sequencing, TrackPlayFollowsTheListFlowAndWrapOptions)
     }
 }
 
-TEST_F(Sequencing, RandomPlayTakesAnEntryOfTheList)
+TEST_F(Sequencing, RandomPlayTakesTheEntryOfTheDraw)
 {
+    struct Row {
+        double draw;
+        int expected; // of three entries
+    } rows[] = {{0.0, 0}, {0.34, 1}, {0.5, 1}, {0.7, 2}, {0.99999999, 2} /* 1.0 in single precision */};
     mode(Options::RandomPlay);
-    playing(0);
-    trackEnds();
-    EXPECT_TRUE(state().PlayRequested);
-    EXPECT_GE(songs->selectedIndex(), 0);
-    EXPECT_EQ(state().CurrentTrackPath, songs->selectedPath());
-    EXPECT_TRUE(player->titleScroll().isRunning());
+    options.setOn(Options::EqualMusic, false);
+    for (const Row &r : rows) {
+        sequencer->draw = [&] { return r.draw; };
+        playing(r.expected == 1 ? 0 : 1);
+        trackEnds();
+        EXPECT_TRUE(state().PlayRequested) << r.draw;
+        EXPECT_EQ(songs->selectedIndex(), r.expected) << r.draw;
+        EXPECT_EQ(state().CurrentTrackPath, track(r.expected)) << r.draw;
+        EXPECT_TRUE(player->titleScroll().isRunning()) << r.draw;
+    }
 }
 
 TEST_F(Sequencing, NothingFollowsWithoutPlayRequested)
@@ -385,15 +393,17 @@ TEST_F(Sequencing, NothingIsDecidedBehindAnOpenBox)
         sequencer->draw = [&] { return (1.5 + drawn++ % 25) / 26.0; }; // entries 1 .. 25
         playing(0);
         prompts.boxes.clear();
+        int opensBehindTheBox = -1;
         prompts.whileOpen = [&] {
-            for (int i = 0; i < 5; ++i) {
-                QThread::msleep(60); // longer than a track: one playing would end
+            testsupport::EngineCalls<&common::Engine::open> opens(*engine);
+            for (int i = 0; i < 5; ++i)
                 player->monitor().tick();
-            }
+            opensBehindTheBox = opens.calls();
         };
         trackEnds();
         prompts.whileOpen = nullptr;
         EXPECT_EQ(prompts.boxes.size(), 1) << r.what;
+        EXPECT_EQ(opensBehindTheBox, 0) << r.what << ": the monitor opened nothing while the box was open";
         if (r.mode == Options::TrackPlay) {
             EXPECT_EQ(songs->selectedIndex(), 1) << r.what << ": nothing opened behind the box";
             EXPECT_EQ(state().CurrentTrackPath, "") << r.what << ": the failed open closed the track";
@@ -415,14 +425,16 @@ TEST_F(Sequencing, AFailedReopenHoldsTrackPlayWhileItsBoxIsOpen)
     playing(0);
     ASSERT_TRUE(QFile::remove(track(0)));
     prompts.boxes.clear();
+    int opensBehindTheBox = -1;
     prompts.whileOpen = [&] {
-        for (int i = 0; i < 5; ++i) {
-            QThread::msleep(20);
+        testsupport::EngineCalls<&common::Engine::open> opens(*engine);
+        for (int i = 0; i < 5; ++i)
             player->monitor().tick();
-        }
+        opensBehindTheBox = opens.calls();
     };
     player->mFileReOpen();
     prompts.whileOpen = nullptr;
+    EXPECT_EQ(opensBehindTheBox, 0) << "the monitor opened nothing while the box was open";
     EXPECT_EQ(prompts.titles(), QStringList{"オープンエラー"});
     EXPECT_EQ(songs->selectedIndex(), 0) << "nothing was opened behind the box";
     EXPECT_EQ(state().CurrentTrackPath, "");

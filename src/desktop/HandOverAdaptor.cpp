@@ -1,0 +1,23 @@
+#include "HandOverAdaptor.h"
+
+#include "SingleInstance.h"
+
+namespace desktop
+{
+
+HandOverAdaptor::HandOverAdaptor(SingleInstance &instance)
+    : QDBusAbstractAdaptor(&instance), instance(instance)
+{
+}
+
+void HandOverAdaptor::Open(const QStringList &paths)
+{
+    instance.receiveOpen(paths);
+}
+
+void HandOverAdaptor::Raise()
+{
+    instance.receiveRaise();
+}
+
+} // namespace desktop

@@ -1,0 +1,176 @@
+// One player over one program folder: claims on a private session bus, and a
+// second start of the real program handing its files to the first.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "PrivateBus.h"
+#include "ProgramFixture.h"
+#include "desktop/OutsideFiles.h"
+#include "desktop/SingleInstance.h"
+#include "songlist/ListFile.h"
+
+using desktop::SingleInstance;
+using desktoptest::PrivateBus;
+using desktoptest::waitFor;
+using playertest::Program;
+using testsupport::ProgramFolder;
+using Claim = SingleInstance::Claim;
+
+namespace
+{
+
+struct HandOverTest : ::testing::Test {
+    PrivateBus bus;
+    void SetUp() override { REQUIRE_BUS(bus); }
+};
+
+// The built program copied into the folder, so that the folder is its program
+// folder (a link would lead back to the build's own).
+QString copyProgram(const ProgramFolder &folder)
+{
+    const QString target = folder.file(QStringLiteral("lirandel"));
+    QFile::copy(QStringLiteral(LIRANDEL_PROGRAM), target);
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
+    return target;
+}
+
+// The program started by the test runs on the test's bus, without a screen.
+void onBus(QProcess &process, const PrivateBus &bus)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+}
+
+} // namespace
+
+TEST_F(HandOverTest, OneFolderHasOnePlayerAndTwoFoldersTwo)
+{
+    ProgramFolder a, b;
+    auto first = std::make_unique<SingleInstance>(a.path(), bus.connect(QStringLiteral("a1")));
+    EXPECT_EQ(first->claim(), Claim::First);
+    EXPECT_TRUE(QFile::exists(a.file(SingleInstance::LockFileName)));
+    SingleInstance second(a.path(), bus.connect(QStringLiteral("a2")));
+    EXPECT_EQ(second.claim(), Claim::Running);
+    // Without the bus the lock file still keeps a second player out.
+    SingleInstance offBus(a.path(), QDBusConnection(QStringLiteral("no bus")));
+    EXPECT_EQ(offBus.claim(), Claim::Locked);
+    // The same folder by another name (a link to it) is the same folder.
+    const QString link = b.file(QStringLiteral("link to a"));
+    ASSERT_TRUE(QFile::link(a.path(), link));
+    EXPECT_EQ(SingleInstance::folderKey(link), SingleInstance::folderKey(a.path()));
+    SingleInstance viaLink(link, bus.connect(QStringLiteral("a3")));
+    EXPECT_EQ(viaLink.claim(), Claim::Running);
+    // Another folder has a player of its own.
+    SingleInstance other(b.path(), bus.connect(QStringLiteral("b1")));
+    EXPECT_EQ(other.claim(), Claim::First);
+    // When the first ends, the folder is free again.
+    first.reset();
+    EXPECT_FALSE(QFile::exists(a.file(SingleInstance::LockFileName)));
+    SingleInstance again(a.path(), bus.connect(QStringLiteral("a4")));
+    EXPECT_EQ(again.claim(), Claim::First);
+}
+
+TEST_F(HandOverTest, ASecondStartHandsItsFilesToTheRunningPlayerAndEndsWithZero)
+{
+    ProgramFolder folder;
+    Program p(folder);
+    ASSERT_EQ(p.start(), player::Startup::Result::Running);
+    desktop::OutsideFiles outside(p.player, p.songs, p.opener, p.prompts);
+    SingleInstance instance(folder.path(), bus.connect(QStringLiteral("first")));
+    ASSERT_EQ(instance.claim(), Claim::First);
+    int raised = 0;
+    QObject::connect(&instance, &SingleInstance::openRequested, &outside, &desktop::OutsideFiles::open);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, [&raised] { ++raised; });
+    instance.ready();
+
+    // Names with blanks, commas, quotes, Japanese and a line break; a folder;
+    // an m3u list; all given relative to the second start's own folder.
+    QDir(folder.path()).mkpath(QStringLiteral("work/アルバム"));
+    const QString work = folder.file(QStringLiteral("work"));
+    const QStringList names{QStringLiteral("曲 1, \"q\" '1'.wav"), QStringLiteral("アルバム/b.wav"),
+                            QStringLiteral("アルバム/a.WAV"), QStringLiteral("in list.mp2.wav"),
+                            QStringLiteral("line\nbreak.wav")};
+    for (const QString &n : names)
+        ASSERT_TRUE(testsupport::writeToneWav(QDir(work).filePath(n), 1));
+    folder.write(QStringLiteral("work/アルバム/notes.txt"), "not a song");
+    folder.write(QStringLiteral("work/list.m3u"),
+                 "#EXTM3U\r\n#EXTINF:1,x\r\nin list.mp2.wav\r\nmissing.wav\r\n"
+                 "http://example.com/stream.mp3\r\n");
+    const QString program = copyProgram(folder);
+
+    QProcess second;
+    onBus(second, bus);
+    second.setWorkingDirectory(work);
+    second.start(program, {names[0], QStringLiteral("アルバム"), QStringLiteral("list.m3u"), names[4]});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    // The first song plays; every song joins the all-songs list, in order,
+    // and is in AllList.dat at once; the folder's text file and the list's
+    // missing entry and address are left out.
+    const QString firstSong = QDir(work).filePath(names[0]);
+    ASSERT_TRUE(waitFor([&] { return p.songs.count() > 0; }));
+    EXPECT_EQ(p.state().CurrentTrackPath, firstSong);
+    EXPECT_TRUE(p.state().PlayRequested);
+    const QStringList expected{firstSong, QDir(work).filePath(names[2]), QDir(work).filePath(names[1]),
+                               QDir(work).filePath(names[3])};
+    EXPECT_EQ(p.songs.paths(), expected);
+    QStringList stored;
+    for (const auto &e : songlist::ListFile::read(folder.file(QStringLiteral("AllList.dat")), 100).entries)
+        stored.append(e.path);
+    EXPECT_EQ(stored, expected);
+    // The song with a line break cannot be kept in a list file, and the user is told.
+    EXPECT_TRUE(p.prompts.titles().contains(QStringLiteral("リスト登録警告")));
+    EXPECT_EQ(raised, 0);
+
+    // Without files a second start only brings the running window forward.
+    second.start(program, {});
+    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return raised == 1; }));
+    EXPECT_EQ(p.songs.count(), expected.size());
+}
+
+TEST_F(HandOverTest, RequestsBeforeTheStartAreKeptUntilItEndsAndRelativePathsAreIgnored)
+{
+    ProgramFolder folder;
+    SingleInstance instance(folder.path(), bus.connect(QStringLiteral("early")));
+    ASSERT_EQ(instance.claim(), Claim::First);
+    QList<QStringList> opened;
+    int raised = 0;
+    QObject::connect(&instance, &SingleInstance::openRequested,
+                     [&](const QStringList &p) { opened.append(p); });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, [&] { ++raised; });
+    instance.receiveOpen({QStringLiteral("/music/a.mp3"), QStringLiteral("relative.mp3"), QString()});
+    instance.receiveRaise();
+    instance.receiveOpen({QStringLiteral("only/relative.mp3")});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()); // start-up is still running
+    instance.ready();
+    EXPECT_EQ(opened, QList<QStringList>{QStringList{QStringLiteral("/music/a.mp3")}});
+    EXPECT_EQ(raised, 1);
+}
+
+TEST_F(HandOverTest, APlayerThatCrashedLeavesNoLockBehind)
+{
+    ProgramFolder folder;
+    const QString program = copyProgram(folder);
+    QProcess crashed;
+    onBus(crashed, bus);
+    crashed.start(program, {});
+    ASSERT_TRUE(crashed.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(folder.file(SingleInstance::LockFileName)); }));
+    crashed.kill(); // as a crash would end it: the lock file stays
+    crashed.waitForFinished(5000);
+    ASSERT_TRUE(QFile::exists(folder.file(SingleInstance::LockFileName)));
+    SingleInstance next(folder.path(), bus.connect(QStringLiteral("after crash")));
+    EXPECT_EQ(next.claim(), Claim::First);
+}
