@@ -33,8 +33,6 @@
 #include <unistd.h>
 
 #include "common/Engine.h"
-#include "common/Prompts.h"
-#include "common/Shell.h"
 #include "effects/EffectPanel.h"
 #include "player/Player.h"
 #include "player/ProgramLogic.h"
@@ -44,54 +42,27 @@
 #include "ui/ProgramWindows.h"
 #include "ui/WindowFont.h"
 
+#include "QuietPrompts.h"
+#include "QuietShell.h"
+#include "WavHeader.h"
+
 namespace
 {
 
-class QuietPrompts : public common::Prompts
-{
-  public:
-    common::Answer message(const common::MessageBox &) override { return common::Answer::Ok; }
-    QString openFile(const common::FileDialog &) override { return {}; }
-    QStringList openFiles(const common::FileDialog &) override { return {}; }
-    QString saveFile(const common::FileDialog &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-};
-
-class QuietShell : public common::Shell
-{
-  public:
-    bool openPath(const QString &) override { return true; }
-    bool openUrl(const QString &) override { return true; }
-    bool startProgram(const QString &, const QStringList &) override { return true; }
-};
+using bench::QuietPrompts;
+using bench::QuietShell;
 
 // A 44.1 kHz stereo 16-bit WAV: a 440 Hz tone with a little noise, so every
 // column of the spectrum has a bar to draw.
 bool writeTone(const QString &path, int seconds)
 {
-    const quint32 rate = 44100, frames = quint32(seconds) * rate, bytes = frames * 4;
-    QByteArray data;
-    data.reserve(int(44 + bytes));
-    auto u32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            data.append(char((v >> (8 * i)) & 0xff));
-    };
+    const quint32 rate = 44100, frames = quint32(seconds) * rate;
+    QByteArray data = bench::wavHeader(rate, 2, frames);
+    data.reserve(int(data.size() + frames * 4));
     auto u16 = [&](quint16 v) {
         data.append(char(v & 0xff));
         data.append(char(v >> 8));
     };
-    data += "RIFF";
-    u32(36 + bytes);
-    data += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    data += "data";
-    u32(bytes);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> noise(-0.05, 0.05);
     for (quint32 i = 0; i < frames; ++i) {

@@ -10,32 +10,17 @@
 #include <cstdio>
 #include <functional>
 
-#include "common/Prompts.h"
-#include "common/Shell.h"
 #include "songlist/ListFile.h"
 #include "songlist/SongList.h"
+
+#include "QuietPrompts.h"
+#include "QuietShell.h"
 
 namespace
 {
 
-class QuietPrompts : public common::Prompts
-{
-  public:
-    QString folder;
-    common::Answer message(const common::MessageBox &) override { return common::Answer::Ok; }
-    QString openFile(const common::FileDialog &) override { return {}; }
-    QStringList openFiles(const common::FileDialog &) override { return {}; }
-    QString saveFile(const common::FileDialog &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return folder; }
-};
-
-class QuietShell : public common::Shell
-{
-  public:
-    bool openPath(const QString &) override { return true; }
-    bool openUrl(const QString &) override { return true; }
-    bool startProgram(const QString &, const QStringList &) override { return true; }
-};
+using bench::QuietPrompts;
+using bench::QuietShell;
 
 // The best of several runs, in seconds: the machine is shared and noisy.
 double best(int runs, const std::function<void()> &work)

@@ -32,49 +32,24 @@
 #include <memory>
 
 #include "common/Engine.h"
-#include "common/Prompts.h"
-#include "common/Shell.h"
 #include "player/Player.h"
 #include "player/ProgramLogic.h"
-#include "player/Sequencer.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
-#include "settings/RecentMenus.h"
-#include "settings/Settings.h"
-#include "settings/WindowPlaces.h"
-#include "songlist/FileOpener.h"
 #include "songlist/ListFile.h"
 #include "songlist/SongList.h"
-#include "tags/TagEditorModel.h"
 #include "ui/ProgramWindows.h"
 #include "ui/WindowFont.h"
+
+#include "QuietPrompts.h"
+#include "QuietShell.h"
+#include "WavHeader.h"
 
 namespace
 {
 
-// No box may wait for a person here; a start-up that shows one has failed.
-class QuietPrompts : public common::Prompts
-{
-  public:
-    int shown = 0;
-    common::Answer message(const common::MessageBox &) override
-    {
-        ++shown;
-        return common::Answer::Ok;
-    }
-    QString openFile(const common::FileDialog &) override { return {}; }
-    QStringList openFiles(const common::FileDialog &) override { return {}; }
-    QString saveFile(const common::FileDialog &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-};
-
-class QuietShell : public common::Shell
-{
-  public:
-    bool openPath(const QString &) override { return true; }
-    bool openUrl(const QString &) override { return true; }
-    bool startProgram(const QString &, const QStringList &) override { return true; }
-};
+using bench::QuietPrompts;
+using bench::QuietShell;
 
 // The program's logic, as app/ builds it.
 struct Logic {
@@ -82,20 +57,9 @@ struct Logic {
     QuietPrompts prompts;
     QuietShell shell;
     player::ProgramLogic program;
-    common::Engine &engine = program.engine;
     settings::Options &options = program.options;
-    settings::WindowPlaces &places = program.places;
-    settings::Settings &settings = program.settings;
-    songlist::SongList &songs = program.songs;
     player::Player &player = program.player;
-    player::Sequencer &sequencer = program.sequencer;
-    songlist::FileOpener &opener = program.opener;
     player::Startup &startup = program.startup;
-};
-
-// The six windows and their bindings over the logic, exactly as app/ builds them.
-struct Windows : ui::ProgramWindows {
-    explicit Windows(Logic &l) : ui::ProgramWindows(l.program) {}
 };
 
 // Notes Form1's first paint: the moment the user sees the window.
@@ -112,9 +76,10 @@ class FirstPaint : public QObject
 };
 
 struct Program {
-    explicit Program(const QString &dir) : logic(dir), windows(logic) {}
+    explicit Program(const QString &dir) : logic(dir), windows(logic.program) {}
     Logic logic;
-    Windows windows;
+    // The six windows and their bindings over the logic, exactly as app/ builds them.
+    ui::ProgramWindows windows;
 };
 
 // Builds the program, runs its start-up and shows Form1 until it has painted.
@@ -243,29 +208,10 @@ double idleShare(double span)
 
 bool writeSilentWav(const QString &path, int secondsLong)
 {
-    const quint32 rate = 44100, bytes = quint32(secondsLong) * rate * 4;
-    QByteArray h("RIFF");
-    auto u32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            h.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](quint16 v) {
-        h.append(char(v & 0xff));
-        h.append(char(v >> 8));
-    };
-    u32(36 + bytes);
-    h += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    h += "data";
-    u32(bytes);
+    const quint32 frames = quint32(secondsLong) * 44100;
+    const QByteArray h = bench::wavHeader(44100, 2, frames);
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(h) == h.size() && f.resize(h.size() + qint64(bytes));
+    return f.open(QIODevice::WriteOnly) && f.write(h) == h.size() && f.resize(h.size() + qint64(frames) * 4);
 }
 
 QString makeFolder(QTemporaryDir &dir)

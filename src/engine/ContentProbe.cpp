@@ -20,11 +20,6 @@ namespace
 constexpr int64_t kSyncSearchBytes = 64 * 1024;
 constexpr int kChainFrames = 4;
 
-std::vector<unsigned char> readAt(const SoundFile &f, int64_t offset, size_t count)
-{
-    return f.readAt(offset, count);
-}
-
 uint32_t le32(const unsigned char *p)
 {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -53,7 +48,7 @@ int64_t findFrameChain(const SoundFile &f, int64_t from, int64_t regionEnd)
         static_cast<size_t>(std::min<int64_t>(regionEnd - from, kSyncSearchBytes + 8 * 4608));
     if (window < 4)
         return -1;
-    const std::vector<unsigned char> buf = readAt(f, from, window);
+    const std::vector<unsigned char> buf = f.readAt(from, window);
     const int64_t bufEnd = from + static_cast<int64_t>(buf.size());
     for (int64_t at = from; at + 4 <= searchEnd && at + 4 <= bufEnd; ++at) {
         MpegHeader first;
@@ -90,7 +85,7 @@ int64_t findFrameChain(const SoundFile &f, int64_t from, int64_t regionEnd)
 // within the file) stands at offset.
 bool chunkFollows(const SoundFile &f, int64_t offset, int64_t fileSize)
 {
-    const std::vector<unsigned char> c = readAt(f, offset, 8);
+    const std::vector<unsigned char> c = f.readAt(offset, 8);
     return c.size() == 8 &&
            std::all_of(c.begin(), c.begin() + 4, [](unsigned char b) { return b >= 0x20 && b < 0x7F; }) &&
            offset + 8 + static_cast<int64_t>(le32(&c[4])) <= fileSize;
@@ -111,14 +106,14 @@ int64_t audioEnd(const SoundFile &f, int64_t from, int64_t end)
     for (int round = 0; round < 8; ++round) {
         const int64_t room = end - from;
         if (room >= 128) {
-            const std::vector<unsigned char> t = readAt(f, end - 128, 3);
+            const std::vector<unsigned char> t = f.readAt(end - 128, 3);
             if (t.size() == 3 && std::memcmp(t.data(), "TAG", 3) == 0) {
                 end -= 128;
                 continue;
             }
         }
         if (room >= 32) {
-            const std::vector<unsigned char> t = readAt(f, end - 32, 32);
+            const std::vector<unsigned char> t = f.readAt(end - 32, 32);
             if (t.size() == 32 && std::memcmp(t.data(), "APETAGEX", 8) == 0) {
                 const int64_t size = le32(&t[12]) + ((le32(&t[20]) & 0x80000000u) ? 32 : 0);
                 if (size >= 32 && size <= room) {
@@ -128,7 +123,7 @@ int64_t audioEnd(const SoundFile &f, int64_t from, int64_t end)
             }
         }
         if (room >= 15) {
-            const std::vector<unsigned char> t = readAt(f, end - 15, 15);
+            const std::vector<unsigned char> t = f.readAt(end - 15, 15);
             if (t.size() == 15 && std::memcmp(&t[6], "LYRICS200", 9) == 0 &&
                 std::all_of(t.begin(), t.begin() + 6, [](unsigned char c) { return c >= '0' && c <= '9'; })) {
                 const int64_t size = std::stoll(std::string(t.begin(), t.begin() + 6)) + 15;
@@ -139,7 +134,7 @@ int64_t audioEnd(const SoundFile &f, int64_t from, int64_t end)
             }
         }
         if (room >= 20) {
-            const std::vector<unsigned char> t = readAt(f, end - 10, 10);
+            const std::vector<unsigned char> t = f.readAt(end - 10, 10);
             if (t.size() == 10 && std::memcmp(t.data(), "3DI", 3) == 0) {
                 const int64_t size = static_cast<int64_t>(syncSafe(&t[6])) + 20;
                 if (size <= room) {
@@ -212,7 +207,7 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
         *error = "The file is empty: " + path;
         return result;
     }
-    const std::vector<unsigned char> head = readAt(f, 0, 12);
+    const std::vector<unsigned char> head = f.readAt(0, 12);
 
     if (head.size() == 12 && std::memcmp(head.data(), "RIFF", 4) == 0) {
         const bool rmp = std::memcmp(&head[8], "RMP3", 4) == 0;
@@ -222,7 +217,7 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
         // Walk the chunks as far as the real bytes go; a size running past the
         // end of the file is cut at the end of the file.
         for (int64_t at = 12; at + 8 <= result.fileSize;) {
-            const std::vector<unsigned char> c = readAt(f, at, 10);
+            const std::vector<unsigned char> c = f.readAt(at, 10);
             if (c.size() < 8)
                 break;
             const int64_t size = le32(&c[4]);
@@ -263,7 +258,7 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
     // looked for right behind its header instead.
     int64_t from = 0;
     for (int tags = 0; tags < 16; ++tags) {
-        const std::vector<unsigned char> tag = readAt(f, from, 10);
+        const std::vector<unsigned char> tag = f.readAt(from, 10);
         if (tag.size() < 10 || std::memcmp(tag.data(), "ID3", 3) != 0)
             break;
         const int64_t end = from + 10 + static_cast<int64_t>(syncSafe(&tag[6])) + ((tag[5] & 0x10) ? 10 : 0);

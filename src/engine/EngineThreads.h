@@ -1,7 +1,7 @@
 #pragma once
 // Every thread the engine starts (render, null output, conversion) is started
 // here, and the faults the engine tests force on purpose are switched here.
-// Both hooks stay off in the program.
+// The hooks stay off in the program.
 #include <atomic>
 #include <system_error>
 #include <thread>

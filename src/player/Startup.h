@@ -8,8 +8,9 @@
 // Ending the program is never done here: run() returns Ended and
 // exitProgram() emits quitRequested(); the caller ends the event loop at once.
 //
-// Parts whose own windows come later are reached through the hooks below;
-// each may stay empty.
+// The equalizer, the effect panel and the sub-windows are built after the
+// start-up and reached through the hooks below; a hook left empty skips its
+// step, so a test sets only the ones it watches.
 #include <QObject>
 #include <functional>
 

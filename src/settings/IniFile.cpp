@@ -145,13 +145,15 @@ void IniFile::index(const QByteArray &normalisedText)
             text.constData() + 1;
         const QByteArrayView raw(text.constData() + at, end - at - 2);
         QByteArrayView name;
-        bool own = false; // a piece of its own: a section's header or a key's first line
+        bool own = false; // a piece of its own: a header or a key's first line
         if (isHeader(raw, &name)) {
+            // A repeated header too: in a run with the lines before it, it
+            // would take the keys added after the previous section's last line.
+            own = true;
             const qsizetype next = qsizetype(sections.size());
             current = -1;
             if (insertFirst(sectionIndex, sectionOverflow, nameHash(name, size_t(QHashSeed::globalSeed())),
                             next, [&](qsizetype s) { return sameName(sectionName(s), name); })) {
-                own = true;
                 current = next;
                 sections.push_back(Section{qsizetype(pieces.size()), qsizetype(pieces.size())});
             }

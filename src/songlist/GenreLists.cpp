@@ -18,7 +18,6 @@ using common::MessageBox;
 namespace
 {
 
-const QString GenreListFile = QStringLiteral("GenreList.dat");
 const QString ReadOnlyLine = QStringLiteral("読み取り専用になっている可能性があります。");
 
 bool isForbidden(QChar c)
@@ -31,17 +30,17 @@ bool isControl(QChar c)
     return c.category() == QChar::Other_Control;
 }
 
-QString listFileName(const QString &name)
-{
-    return QStringLiteral("CList") + name + QStringLiteral(".dat");
-}
-
 QString bracketed(const QString &text)
 {
     return QStringLiteral("[ ") + text + QStringLiteral(" ]");
 }
 
 } // namespace
+
+QString GenreLists::listFileName(const QString &name)
+{
+    return QStringLiteral("CList") + name + QStringLiteral(".dat");
+}
 
 GenreLists::GenreLists(SongList &songs, common::Prompts &prompts, QObject *parent)
     : QObject(parent), songs(songs), prompts(prompts)
@@ -152,7 +151,7 @@ void GenreLists::cannotWrite(const QString &title, const QStringList &lines)
 
 QString GenreLists::genreListFile() const
 {
-    return songs.programDir() + QDir::separator() + GenreListFile;
+    return songs.programDir() + QDir::separator() + SongList::GenreListFile;
 }
 
 bool GenreLists::createGenre()
@@ -195,8 +194,8 @@ bool GenreLists::createGenre()
     if (!DataFile::writeQuotedLines(genreListFile(), names)) {
         if (made)
             QFile::remove(listFile);
-        cannotWrite(title, {bracketed(GenreListFile) + QStringLiteral("を書き込めません。"), ReadOnlyLine,
-                            QStringLiteral("ジャンルは追加されていません。")});
+        cannotWrite(title, {bracketed(SongList::GenreListFile) + QStringLiteral("を書き込めません。"),
+                            ReadOnlyLine, QStringLiteral("ジャンルは追加されていません。")});
         return false;
     }
     songs.setGenreNames(names);
@@ -231,8 +230,8 @@ bool GenreLists::deleteGenre()
     QStringList names = songs.genreNames();
     names.removeAt(index - SongList::FirstGenre);
     if (!DataFile::writeQuotedLines(genreListFile(), names)) {
-        cannotWrite(title, {bracketed(GenreListFile) + QStringLiteral("を書き込めません。"), ReadOnlyLine,
-                            QStringLiteral("ジャンルは削除されていません。")});
+        cannotWrite(title, {bracketed(SongList::GenreListFile) + QStringLiteral("を書き込めません。"),
+                            ReadOnlyLine, QStringLiteral("ジャンルは削除されていません。")});
         return false;
     }
     songs.setGenreNames(names);

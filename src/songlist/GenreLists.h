@@ -67,6 +67,9 @@ class GenreLists : public QObject
 
     // The reason `name` cannot become a new genre beside the current ones.
     NameProblem problemWith(const QString &name) const;
+    // The genre's list file in the program folder: "CList" + name + ".dat".
+    // WARNING: stored genres are found by this name.
+    static QString listFileName(const QString &name);
     // The name can be part of a file name in the program folder: no
     // separator, no character refused above, not too long. A genre loaded
     // from a hand-edited GenreList.dat that fails this names no file.

@@ -26,7 +26,6 @@ namespace
 const QString AllListFile = QStringLiteral("AllList.dat");
 const QString FolderListFile = QStringLiteral("FolderList.dat");
 const QString RecentListFile = QStringLiteral("His30List.dat");
-const QString GenreListFile = QStringLiteral("GenreList.dat");
 constexpr int RecentPairs = 30;
 
 MessageBox cannotWriteBox()
@@ -150,7 +149,7 @@ QString SongList::viewFilePath(int index, const QString &name) const
     // would reach outside it (or cannot be a file name) names no file.
     if (!GenreLists::namesFile(name))
         return {};
-    return dir + QDir::separator() + QStringLiteral("CList") + name + QStringLiteral(".dat");
+    return dir + QDir::separator() + GenreLists::listFileName(name);
 }
 
 QList<SongEntry> SongList::readView(const QString &file)

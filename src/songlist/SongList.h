@@ -44,6 +44,8 @@ class SongList : public QObject
     enum View { AllSongs = 0, FolderView = 1, RecentSongs = 2, FirstGenre = 3 };
     // Indices and counts are 16-bit signed in the stored forms.
     static constexpr int MaxEntries = 32767;
+    // The genre names, one a line, in the program folder.
+    static inline const QString GenreListFile = QStringLiteral("GenreList.dat");
 
     // prompts and shell must outlive the list; engine may be null (no tag tooltips).
     SongList(const QString &programDir, common::Prompts &prompts, common::Shell &shell,

@@ -18,7 +18,7 @@ bool TagHistory::load()
 void TagHistory::add(const QString &text)
 {
     // A line break cannot be kept in a one-entry-a-line file.
-    if (text.isEmpty() || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+    if (text.isEmpty() || DataFile::holdsLineBreak(text))
         return;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (items[i].compare(text, Qt::CaseInsensitive) == 0) {

@@ -1,7 +1,5 @@
 #include "ui/DesktopBinding.h"
 
-#include <QAction>
-
 #include "desktop/DesktopCommands.h"
 #include "player/MainDisplay.h"
 #include "ui/MainMenus.h"
@@ -44,10 +42,7 @@ DesktopBinding::DesktopBinding(const Parts &parts, QObject *parent)
         {"mViewVolumeControl", [&c] { c.mViewVolumeControl(); }},
     };
     for (const auto &i : items)
-        if (QAction *a = p.form1.menus().action(QString::fromLatin1(i.item))) {
-            a->setEnabled(true);
-            connect(a, &QAction::triggered, this, i.command);
-        }
+        p.form1.menus().bind(QString::fromLatin1(i.item), this, i.command);
     connect(&p.form6, &VersionWindow::okPressed, this,
             [this] { p.places.setOpenFlag(WindowPlaces::Version, 0); });
     connect(&p.form6, &VersionWindow::linkClicked, this, [&c] { c.mHelpTesmarHomePage(); });

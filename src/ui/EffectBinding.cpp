@@ -59,11 +59,7 @@ EffectBinding::EffectBinding(MainWindow &w, EffectPanel &p, QObject *parent)
 void EffectBinding::bindMenus()
 {
     const auto bind = [this](const QString &name, auto &&command) {
-        QAction *a = window.menus().action(name);
-        if (!a)
-            return;
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this, command] {
+        window.menus().bind(name, this, [this, command] {
             command();
             syncChecks(); // Qt's own toggle of the item is overruled by the panel
         });

@@ -1,6 +1,5 @@
 #include "ui/EqualizerBinding.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,14 +64,8 @@ EqualizerBinding::EqualizerBinding(EqualizerFace &f, SubWindow &form4, SubWindow
     // "閉じる" does what the close box does: hide, open flag 0.
     connect(face.command(4), &QPushButton::clicked, &form4, &QDialog::reject);
 
-    if (QAction *a = menus.action(QStringLiteral("GraphicEqualizerEdit"))) {
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, &opener, &SubWindowBinding::open);
-    }
-    if (QAction *a = menus.action(QStringLiteral("mEditGraphicEqualizer"))) {
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, &eq, &GraphicEqualizer::mEditGraphicEqualizer);
-    }
+    menus.bind(QStringLiteral("GraphicEqualizerEdit"), &opener, [&opener] { opener.open(); });
+    menus.bind(QStringLiteral("mEditGraphicEqualizer"), &eq, [this] { eq.mEditGraphicEqualizer(); });
     showPresets();
     showCommands();
 }

@@ -1,6 +1,5 @@
 #include "ui/ListMenuBinding.h"
 
-#include <QAction>
 #include <functional>
 
 #include "player/Histories.h"
@@ -27,10 +26,7 @@ ListMenuBinding::ListMenuBinding(MainMenus &menus, SongListWindow &songList, son
         {"mViewUpdate", [&songs] { songs.refreshView(); }},
     };
     for (const auto &i : items)
-        if (QAction *a = menus.action(QString::fromLatin1(i.item))) {
-            a->setEnabled(true);
-            connect(a, &QAction::triggered, this, i.command);
-        }
+        menus.bind(QString::fromLatin1(i.item), this, i.command);
     connect(&songList, &SongListWindow::namesExportRequested, this, [&exports] { exports.Command5(); });
 }
 

@@ -70,11 +70,7 @@ MainMenuBinding::MainMenuBinding(MainMenus &m, SongListWindow &list, const Logic
 
 template <typename F> void MainMenuBinding::bind(const char *name, F &&command)
 {
-    QAction *a = menus.action(QString::fromLatin1(name));
-    if (!a)
-        return;
-    a->setEnabled(true);
-    connect(a, &QAction::triggered, this, [this, command] {
+    menus.bind(QString::fromLatin1(name), this, [this, command] {
         command();
         syncChecks();
     });
@@ -178,13 +174,6 @@ void MainMenuBinding::showRecentCaptions()
     for (int i = 0; i < settings::RecentMenus::FolderItems; ++i)
         if (QAction *a = menus.action(QStringLiteral("mFileHistoryFolderNum_%1").arg(i)))
             a->setText(literal(r.folderCaption(i)));
-}
-
-void MainMenuBinding::checkOnly(const QString &arrayName, int index, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (QAction *a = menus.action(arrayName + QString::number(i)))
-            a->setChecked(i == index);
 }
 
 } // namespace ui

@@ -5,7 +5,6 @@
 // model after every choice); the recent-file and recent-folder items show
 // their stored captions.
 #include <QObject>
-#include <QString>
 
 #include "ui/Logic.h"
 
@@ -28,9 +27,6 @@ class MainMenuBinding : public QObject
     void syncChecks();
     // The recent menus' captions from their model.
     void showRecentCaptions();
-    // Puts the check mark on item `index` of a menu array and takes it from
-    // the others ("mViewEffectSpeed_", 3 items).
-    void checkOnly(const QString &arrayName, int index, int count);
 
   private:
     template <typename F> void bind(const char *name, F &&command);

@@ -10,6 +10,15 @@
 namespace ui
 {
 
+void MainMenus::bind(const QString &name, const QObject *context, std::function<void()> command) const
+{
+    QAction *a = action(name);
+    if (!a)
+        return;
+    a->setEnabled(true);
+    QObject::connect(a, &QAction::triggered, context, std::move(command));
+}
+
 MainMenus::MainMenus(QMenuBar *bar)
 {
     QList<QMenu *> open; // the chain of menus being filled

@@ -1,7 +1,5 @@
 #include "ui/ProgramWindows.h"
 
-#include <QAction>
-
 #include "ui/MainMenus.h"
 
 namespace ui
@@ -11,10 +9,7 @@ using W = settings::WindowPlaces;
 
 void ProgramWindows::onMenu(const char *item, const std::function<void()> &command)
 {
-    if (QAction *a = form1.menus().action(QString::fromLatin1(item))) {
-        a->setEnabled(true);
-        QObject::connect(a, &QAction::triggered, &form1, command);
-    }
+    form1.menus().bind(QString::fromLatin1(item), &form1, command);
 }
 
 ProgramWindows::ProgramWindows(player::ProgramLogic &p)
@@ -23,10 +18,10 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
       form5(p.tagEditor, p.tagCommands, &form1),
       form6([&p] { return p.engine.getVersion ? p.engine.getVersion() : 0; }, &form1),
       bind3(form3, p.places, W::Property), bind4(form4, p.places, W::Graphic), bind5(form5, p.places, W::Tag),
-      bind6(form6, p.places, W::Version),
-      logic{p.player, p.sequencer, p.startup, p.songs, p.opener, p.settings}, face(form1, form2, logic),
-      menus(form1.menus(), form2, logic),
-      face4(form4), equalizer4(face4, form4, bind4, p.equalizer, form1.menus()),
+      bind6(form6, p.places, W::Version), logic{p.player, p.sequencer, p.startup,
+                                                p.songs,  p.opener,    p.settings},
+      face(form1, form2, logic), menus(form1.menus(), form2, logic), face4(form4),
+      equalizer4(face4, form4, bind4, p.equalizer, form1.menus()),
       listMenus(form1.menus(), form2, p.songs, p.exports, p.histories),
       genreFrame(p.genres, p.songs, form3.genreFrameHost()), tray(form1.windowIcon()),
       desktop({form1, form3, form4, form5, form6, bind6, p.options, p.places, p.desktop, p.player.display(),

@@ -2,8 +2,6 @@
 // The six windows and their bindings over the program's logic, built exactly
 // as the program builds them: main(), the start-up benchmark and the window
 // tests all take this one graph, so none of them can drift from the others.
-// Each window's contents and binding join here as their parts of the program
-// land.
 #include <functional>
 
 #include "player/ProgramLogic.h"

@@ -1,5 +1,7 @@
 #include "ui/TagEditorWindow.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -33,9 +35,11 @@ TagEditorWindow::TagEditorWindow(tags::TagEditorModel &m, tags::TagEditorCommand
     const struct {
         const char *caption;
         int left, top;
-    } Labels[] = {{"タイトル", 420, 120},  {"アーティスト", 60, 480}, {"アルバム", 300, 840},
-                  {"発売年", 480, 1200},   {"ジャンル", 1680, 1200},  {"トラックNo", 240, 1560},
-                  {"コメント", 1680, 1560}};
+        int boxLeft; // of the box beside it
+    } Labels[] = {{"タイトル", 420, 120, 1080},   {"アーティスト", 60, 480, 1080},
+                  {"アルバム", 300, 840, 1080},   {"発売年", 480, 1200, 1080},
+                  {"ジャンル", 1680, 1200, 2400}, {"トラックNo", 240, 1560, 1080},
+                  {"コメント", 1680, 1560, 2400}};
     // A size smaller than the boxes' text, so each label ends before its box
     // as the layout places them.
     const QFont small = WindowFont::standard(11);
@@ -43,8 +47,11 @@ TagEditorWindow::TagEditorWindow(tags::TagEditorModel &m, tags::TagEditorCommand
         auto *label = new QLabel(QString::fromUtf8(Labels[i].caption), this);
         label->setFont(small);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        label->move(Twips::px(Labels[i].left), Twips::px(Labels[i].top));
         label->adjustSize();
+        // A box is drawn over the label it meets: a caption wider in this font
+        // than its place moves left so that it ends before its box.
+        const int end = Twips::px(Labels[i].boxLeft) - 1;
+        label->move(std::min(Twips::px(Labels[i].left), end - label->width()), Twips::px(Labels[i].top));
     }
     text1 = lineEdit("Text1", 1080, 120, 3255, 270);
     combo1 = combo("Combo1", 1080, 480, 3255);

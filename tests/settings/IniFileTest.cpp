@@ -130,6 +130,22 @@ TEST_F(IniFileTest, RepeatedSectionsAndKeysTheFirstCounts)
             "[A]\r\nk=x\r\nk=2\r\nJ=7\r\n\r\n[B]\r\nk=3\r\n[a]\r\nk=4\r\nj=5\r\n[New]\r\nn=1\r\nm=2\r\n"));
 }
 
+TEST_F(IniFileTest, AKeyAddedBeforeARepeatedSectionStaysInTheFirst)
+{
+    // The first [A] ends with a line that is no key, right before the repeated
+    // [a]: a key added to [A] goes under the first header, where the next load
+    // finds it.
+    writeAll(path(), "[A]\r\nk=1\r\nnote\r\n[a]\r\nj=5\r\n");
+    IniFile ini(path());
+    ASSERT_TRUE(ini.load());
+    ini.setValue(QStringLiteral("A"), QStringLiteral("n"), QStringLiteral("2"));
+    EXPECT_EQ(ini.bytes(), QByteArray("[A]\r\nk=1\r\nnote\r\nn=2\r\n[a]\r\nj=5\r\n"));
+    ASSERT_TRUE(ini.save());
+    IniFile back(path());
+    ASSERT_TRUE(back.load());
+    EXPECT_EQ(back.value(QStringLiteral("A"), QStringLiteral("n")), QStringLiteral("2"));
+}
+
 TEST_F(IniFileTest, AHugeFileIsIndexedOnceAndKeptWhole)
 {
     // Many sections and keys, junk and blank lines: every lookup finds its own
