@@ -11,12 +11,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ToneFiles.h"
+#include "MusicFile.h"
 #include "engine/vbmp3.h"
 
 namespace
@@ -34,25 +33,6 @@ double cpuSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Something music-like: a few drifting partials over soft noise, so the
-// decoder does real work. 192 kbit/s CBR.
-bool writeMusicMp3(const std::string &mp3, double length)
-{
-    const int rate = 44100;
-    std::vector<float> pcm(static_cast<size_t>(length * rate) * 2);
-    std::mt19937 rng(7);
-    std::normal_distribution<float> noise(0.0f, 0.02f);
-    for (size_t i = 0; i < pcm.size() / 2; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double v = 0.2 * std::sin(2 * M_PI * (220 + 20 * std::sin(t)) * t) +
-                         0.1 * std::sin(2 * M_PI * 660 * t + std::sin(3 * t)) +
-                         0.05 * std::sin(2 * M_PI * 3100 * t);
-        pcm[2 * i] = static_cast<float>(v) + noise(rng);
-        pcm[2 * i + 1] = static_cast<float>(v * 0.9) + noise(rng);
-    }
-    return enginetest::writeMp3(mp3, pcm, rate, 2, 192);
 }
 
 double bareDecodeSeconds(const std::string &file)
@@ -152,7 +132,7 @@ int main()
 {
     QTemporaryDir dir;
     const std::string mp3 = QDir(dir.path()).filePath("music.mp3").toStdString();
-    if (!writeMusicMp3(mp3, 60.0)) {
+    if (!bench::writeMusicMp3(mp3, 60.0)) {
         std::fprintf(stderr, "bench_engine: cannot make the test file\n");
         return 1;
     }

@@ -17,6 +17,13 @@
 
 int main(int argc, char **argv)
 {
+    // The main window repaints small bands many times a second (the title
+    // strip every 18 ms, the effect area, the clock). Through X shared memory
+    // every such repaint first waits for a round trip to the X server; sent
+    // on the connection, the few kilobytes cost less. A setting of the user's
+    // own stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lirandel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("lirandel"));

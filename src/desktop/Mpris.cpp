@@ -53,7 +53,16 @@ Mpris::Mpris(const Parts &parts, QObject *parent) : QObject(parent), p(parts), b
         refresh();
     });
     connect(&pl.monitor(), &player::Monitor::ticked, this, &Mpris::ticked);
-    connect(&pl.display(), &player::MainDisplay::changed, this, &Mpris::refresh);
+    // The strip's scroll (every 18 ms), the seek line, the clock and the time
+    // labels show nothing a peer reads: they rebuild nothing here.
+    connect(&pl.display(), &player::MainDisplay::changed, this,
+            [this](player::MainDisplay::Part part, int index) {
+                using Part = player::MainDisplay::Part;
+                if (part == Part::Strip || part == Part::SeekBar ||
+                    (part == Part::Label && (index == 1 || index == 4 || index == 6 || index == 7)))
+                    return;
+                refresh();
+            });
     connect(&pl.options(), &Options::changed, this, &Mpris::refresh);
     connect(&p.songs, &songlist::SongList::entriesReset, this, &Mpris::refresh);
 }

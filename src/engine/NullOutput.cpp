@@ -7,8 +7,10 @@ namespace engine
 
 namespace
 {
-// The paced output wakes this often, as a device's period would.
-constexpr auto kPeriod = std::chrono::milliseconds(20);
+// The paced output wakes this often, as a device with a high-latency buffer
+// would take its periods: short beside the ring the producer keeps (about
+// 120 ms), long enough that playing costs few wake-ups.
+constexpr auto kPeriod = std::chrono::milliseconds(40);
 constexpr long kBlockFrames = 4096;
 } // namespace
 
@@ -54,12 +56,16 @@ void NullOutput::run()
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begin = Clock::now();
+    // The imagined device plays one period after another on the clock: the
+    // thread sleeps to each period's absolute deadline, so it wakes once a
+    // period and never drifts, however long a pull took.
+    Clock::time_point deadline = begin;
     int64_t deviceFrames = 0; // frames the imagined device has played since start
     while (running_.load(std::memory_order_acquire)) {
         long want = kBlockFrames;
         if (paced_) {
-            const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-            const int64_t due = static_cast<int64_t>(elapsed * rate_) - deviceFrames;
+            const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin);
+            const int64_t due = elapsed.count() * rate_ / 1000000000 - deviceFrames;
             want = static_cast<long>(std::min<int64_t>(due, kBlockFrames));
         }
         long got = 0;
@@ -75,8 +81,11 @@ void NullOutput::run()
         }
         if (paced_) {
             if (want < kBlockFrames) {
+                const Clock::time_point now = Clock::now();
+                while (deadline <= now)
+                    deadline += kPeriod;
                 std::unique_lock<std::mutex> lock(mutex_);
-                cv_.wait_for(lock, kPeriod, [this] { return !running_.load(); });
+                cv_.wait_until(lock, deadline, [this] { return !running_.load(); });
             }
         } else if (got == 0) {
             source_->waitForFrames(std::chrono::milliseconds(5));

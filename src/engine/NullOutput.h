@@ -24,6 +24,7 @@ class NullOutput : public Output
     void stop() override;
     int64_t heardFrames() const override { return heard_.load(std::memory_order_acquire); }
     bool realTime() const override { return paced_; }
+    bool wakesProducer() const override { return true; }
 
   protected:
     // What a frame block does once taken (the WAV output writes it). Output thread.

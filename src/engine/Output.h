@@ -48,6 +48,10 @@ class Output
     // full, so a device that takes large periods never meets an empty ring.
     // Any thread.
     virtual long deviceBufferFrames() const { return 0; }
+    // True when the output runs on a thread of its own that calls
+    // FrameSource::framesTaken after its pulls, so a waiting producer needs
+    // no polling. Any thread.
+    virtual bool wakesProducer() const { return false; }
 };
 
 // The output named by spec: "default", "null", "null-fast" or "wav:PATH"; null

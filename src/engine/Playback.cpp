@@ -188,8 +188,11 @@ void Playback::waitForFrames(std::chrono::milliseconds timeout)
 
 void Playback::framesTaken()
 {
+    // The producer is woken only once the ring has drained to the fill it
+    // asked for, not on every pull: it then has a refill's worth of work.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (producerWaiting_.load()) {
+    const long wakeFill = producerWakeFill_.load();
+    if (wakeFill >= 0 && ring_.available() <= wakeFill) {
         {
             std::lock_guard<std::mutex> lock(ringMutex_);
         }
@@ -559,16 +562,27 @@ void Playback::writeToRing(const float *frames, long count)
         }
         const long wanted = std::max(std::min(refill, limit), std::min(count - done, limit));
         std::unique_lock<std::mutex> lock(ringMutex_);
-        producerWaiting_.store(true);
+        // Published before the room is looked at again (the consumer stores
+        // its read index, then reads this): one of the two sees the other.
+        producerWakeFill_.store(limit - wanted);
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        // A device callback never signals: a real-time output is polled when
-        // the frames wanted should have been played.
-        const auto timeout =
-            realTime ? std::chrono::microseconds(std::max<long>(2000, 1000000L * wanted / info_.sampleRate))
-                     : std::chrono::microseconds(50000);
-        ringCv_.wait_for(lock, timeout,
-                         [&] { return quitting_.load() || limit - ring_.available() >= wanted; });
-        producerWaiting_.store(false);
+        // An output thread wakes the producer itself (the timeout only guards);
+        // a device callback never signals, so that output is polled when the
+        // frames wanted should have been played.
+        const auto played =
+            std::chrono::microseconds(std::max<long>(2000, 1000000L * wanted / info_.sampleRate));
+        const auto timeout = output_->wakesProducer() ? 4 * played + std::chrono::milliseconds(100)
+                             : realTime               ? played
+                                                      : std::chrono::microseconds(50000);
+        // Every wake-up is counted, also those that find too little room.
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (!quitting_.load() && limit - ring_.available() < wanted) {
+            const bool timedOut = ringCv_.wait_until(lock, until) == std::cv_status::timeout;
+            producerWakeups_.fetch_add(1, std::memory_order_relaxed);
+            if (timedOut)
+                break;
+        }
+        producerWakeFill_.store(-1);
     }
 }
 

@@ -52,6 +52,10 @@ class Playback : public FrameSource
     // The output stream index being heard now (for the analyzer).
     int64_t heardIndex() const { return output_->heardFrames(); }
 
+    // How often the render thread has woken from waiting for room in the
+    // ring (for measurements and tests). Any thread.
+    int64_t producerWakeups() const { return producerWakeups_.load(std::memory_order_relaxed); }
+
     // FrameSource. pull: audio callback: real-time safe.
     long pull(float *out, long frames) override;
     void waitForFrames(std::chrono::milliseconds timeout) override;
@@ -120,7 +124,10 @@ class Playback : public FrameSource
     // Between the ring's two sides, for outputs that are threads of their own.
     std::mutex ringMutex_;
     std::condition_variable ringCv_;
-    std::atomic<bool> producerWaiting_{false};
+    // The ring fill at or below which the waiting producer is to be woken; -1
+    // while it is not waiting. Written by the producer under ringMutex_.
+    std::atomic<long> producerWakeFill_{-1};
+    std::atomic<int64_t> producerWakeups_{0};
     std::atomic<bool> consumerWaiting_{false};
     std::atomic<bool> producerIdle_{true};
 

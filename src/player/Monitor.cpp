@@ -31,13 +31,13 @@ void Monitor::stop()
 
 void Monitor::showClock()
 {
-    // The texts change once a second; formatting them only then keeps an idle
-    // tick nearly free.
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 second = now.toSecsSinceEpoch();
+    // The texts change once a second; formatting them only then (and asking
+    // for the local time, which reads the zone, only then) keeps a tick free.
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
     if (second == shownSecond)
         return;
     shownSecond = second;
+    const QDateTime now = QDateTime::currentDateTime();
     MainDisplay &d = player.display();
     d.setLabel(6, QLocale::system().toString(now.date(), QLocale::ShortFormat));
     d.setLabel(7, now.time().toString(QStringLiteral("HH:mm:ss")));
@@ -57,8 +57,8 @@ void Monitor::tick()
 
     if (st.EngineState == 1) {
         st.EngineState = engine.getState(&st.PlayPosition);
-        d.setLabel(1, common::Format::minSec(st.PlayPosition));
-        d.setLabel(4, common::Format::minSec(player.totalLength() - st.PlayPosition));
+        d.setLabel(1, elapsed.text(st.PlayPosition, &common::Format::minSec));
+        d.setLabel(4, remaining.text(player.totalLength() - st.PlayPosition, &common::Format::minSec));
         d.setSeekLine(st.PlayPosition);
     }
     if (st.EngineState == 0)
@@ -76,8 +76,17 @@ void Monitor::tick()
         scroll.TitleRestartPending = false;
     }
 
-    d.setLabel(18, QString::number(st.PitchValue) + QLatin1Char('%'));
+    d.setLabel(18, pitch.text(st.PitchValue, [](qint64 v) { return QString::number(v) + QLatin1Char('%'); }));
     emit ticked();
+}
+
+const QString &Monitor::Shown::text(qint64 v, QString (*format)(qint64))
+{
+    if (v != value || last.isNull()) {
+        value = v;
+        last = format(v);
+    }
+    return last;
 }
 
 } // namespace player

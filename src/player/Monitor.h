@@ -47,9 +47,18 @@ class Monitor : public QObject
   private:
     void showClock();
 
+    // The text last made for a number: a tick where the number did not move
+    // formats (and allocates) nothing, and the label compares equal.
+    struct Shown {
+        const QString &text(qint64 v, QString (*format)(qint64));
+        qint64 value = 0;
+        QString last;
+    };
+
     Player &player;
     QTimer timer;
     qint64 shownSecond = -1;
+    Shown elapsed, remaining, pitch;
 };
 
 } // namespace player

@@ -65,8 +65,12 @@ void FileOpener::openPath(const QString &path, bool folderMode)
     player.setOpenPending(true);
     player.setPlayRequested(false);
     player.OpenTrack();
-    if (options.isOn(settings::Options::FileOpenAutoAdd) && songs.GenreViewIndex() == SongList::AllSongs)
-        songs.appendEntry(FolderScan::entryFor(path));
+    // The added song is written to the all-songs file at once: it would
+    // otherwise live in memory only, and an exit (which saves no list) would
+    // lose it.
+    if (options.isOn(settings::Options::FileOpenAutoAdd) && songs.GenreViewIndex() == SongList::AllSongs &&
+        songs.appendEntry(FolderScan::entryFor(path)))
+        songs.SaveCurrentView();
     recordFile(path);
     if (!folderMode)
         recordFolder(common::Format::parentFolder(path));

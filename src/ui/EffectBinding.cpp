@@ -8,6 +8,7 @@
 #include "ui/MainFace.h"
 #include "ui/MainMenus.h"
 #include "ui/MainWindow.h"
+#include "ui/TitleStrip.h"
 
 namespace ui
 {
@@ -36,6 +37,15 @@ EffectBinding::EffectBinding(MainWindow &w, EffectPanel &p, QObject *parent)
     EffectArea *area = window.face().effectArea();
     area->setImage(&panel.area());
     connect(&panel, &EffectPanel::frameChanged, this, &EffectBinding::showFrame);
+    // The strip moves every 18 ms while it scrolls; a frame rides along.
+    shortly.setSingleShot(true);
+    shortly.setInterval(20);
+    shortly.setTimerType(Qt::PreciseTimer);
+    connect(&shortly, &QTimer::timeout, this, &EffectBinding::repaintArea);
+    connect(window.face().titleStrip(), &TitleStrip::moved, this, [this] {
+        if (framePending)
+            repaintArea();
+    });
     connect(area, &EffectArea::clicked, &panel, &EffectPanel::picture4Click);
     connect(area, &EffectArea::rightPressed, this, [this](QPoint at) {
         if (QMenu *m = window.menus().menu(QStringLiteral("mViewEffectSet")))
@@ -78,6 +88,17 @@ void EffectBinding::syncChecks()
 
 void EffectBinding::showFrame()
 {
+    if (!window.isVisible() || window.isMinimized())
+        return;
+    framePending = true;
+    if (!shortly.isActive())
+        shortly.start();
+}
+
+void EffectBinding::repaintArea()
+{
+    framePending = false;
+    shortly.stop();
     if (window.isVisible() && !window.isMinimized())
         window.face().effectArea()->update();
 }

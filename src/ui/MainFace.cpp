@@ -10,6 +10,7 @@
 #include "ui/PictureButton.h"
 #include "ui/Pictures.h"
 #include "ui/SeekBar.h"
+#include "ui/TitleStrip.h"
 #include "ui/Twips.h"
 
 namespace ui
@@ -106,14 +107,21 @@ MainFace::MainFace(QWidget *parent) : QWidget(parent)
                 {17, 2340, 360, "1倍速"},  {18, 3060, 360, "100%"},   {19, 3720, 360, "-----"}};
     for (const auto &i : info)
         makeLabel(i.n, p3, i.left, i.top, QString::fromUtf8(i.text), InfoText, InfoPixels);
-    QWidget *p7 = panel(7, p3, 60, 600, 5400, 315, PanelBlack);
-    for (int n : {16, 14}) {
-        ClickLabel *l =
-            makeLabel(n, p7, n == 16 ? 0 : 2550, 0, n == 16 ? QStringLiteral("Lirandel") : QString(),
-                      n == 16 ? TitlePink : ArtistCyan, StripPixels);
-        l->setFixedHeight(p7->height());
+    // The strip's band spans the panel; the title image moves inside it.
+    strip = new TitleStrip(p3);
+    strip->setGeometry(Twips::rect(0, 600, 5535, 315));
+    pictures[7] = strip;
+    StripLabel *strip16 = new StripLabel(strip);
+    StripLabel *strip14 = new StripLabel(strip);
+    for (StripLabel *l : {strip16, strip14}) {
+        const bool isTitle = l == strip16;
+        makeLabel(isTitle ? 16 : 14, strip, isTitle ? 0 : 2550, 0,
+                  isTitle ? QStringLiteral("Lirandel") : QString(), isTitle ? TitlePink : ArtistCyan,
+                  StripPixels, l);
+        l->setFixedHeight(strip->height());
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    strip->setLabels(strip16, strip14);
 }
 
 QWidget *MainFace::panel(int n, QWidget *parent, int l, int t, int w, int h, const QColor &background)
@@ -130,9 +138,10 @@ QWidget *MainFace::panel(int n, QWidget *parent, int l, int t, int w, int h, con
 }
 
 ClickLabel *MainFace::makeLabel(int n, QWidget *parent, int left, int top, const QString &text,
-                                const QColor &colour, int pixelSize)
+                                const QColor &colour, int pixelSize, ClickLabel *made)
 {
-    auto *l = new ClickLabel(text, parent);
+    ClickLabel *l = made ? made : new ClickLabel(parent);
+    l->setText(text);
     l->setObjectName(QStringLiteral("Label%1").arg(n));
     l->setTextFormat(Qt::PlainText); // titles and tags are shown as written
     QFont f = l->font();

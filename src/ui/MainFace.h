@@ -18,6 +18,7 @@ class ClickLabel;
 class EffectArea;
 class PictureButton;
 class SeekBar;
+class TitleStrip;
 
 class MainFace : public QWidget
 {
@@ -36,6 +37,8 @@ class MainFace : public QWidget
     ClickLabel *image(int n) const { return images.at(size_t(n)); }
     QWidget *picture(int n) const { return pictures.at(size_t(n)); }
     SeekBar *seekBar() const { return seek; }
+    // The title strip Picture7, which shows Label16 and Label14.
+    TitleStrip *titleStrip() const { return strip; }
     // The effect area Picture4, which shows the effect frames.
     EffectArea *effectArea() const { return effect; }
 
@@ -44,8 +47,9 @@ class MainFace : public QWidget
 
   private:
     QWidget *panel(int n, QWidget *parent, int l, int t, int w, int h, const QColor &background);
+    // made: a label already created for the place (the strip's own kind).
     ClickLabel *makeLabel(int n, QWidget *parent, int left, int top, const QString &text,
-                          const QColor &colour, int pixelSize);
+                          const QColor &colour, int pixelSize, ClickLabel *made = nullptr);
     ClickLabel *makeImage(int n, QWidget *parent, int l, int t, int w, int h, const QString &picture);
     PictureButton *makeButton(int n, int left, int top, int width, int height, const QString &picture,
                               const QString &tip);
@@ -56,6 +60,7 @@ class MainFace : public QWidget
     std::array<ClickLabel *, 7> images{};
     std::array<QWidget *, 8> pictures{};
     SeekBar *seek = nullptr;
+    TitleStrip *strip = nullptr;
     EffectArea *effect = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "ui/ScreenFit.h"
 #include "ui/SeekBar.h"
 #include "ui/SongListWindow.h"
+#include "ui/TitleStrip.h"
 #include "ui/Twips.h"
 
 namespace ui
@@ -83,6 +84,12 @@ MainWindowBinding::MainWindowBinding(MainWindow &w, SongListWindow &list, const 
         return face.label(n)->fontMetrics().horizontalAdvance(text);
     });
     connect(&display, &MainDisplay::changed, this, &MainWindowBinding::apply);
+    connect(&window, &MainWindow::minimizedChanged, this, [this](bool minimized) {
+        if (!minimized && behind) {
+            behind = false;
+            applyAll();
+        }
+    });
     connectControls();
     followPlace();
     applyAll();
@@ -112,10 +119,18 @@ void MainWindowBinding::applyLabel(int n)
     else
         l->adjustSize();
     l->setVisible(d.isVisible(n));
+    if (isStripLabel(n))
+        window.face().titleStrip()->refresh();
 }
 
 void MainWindowBinding::apply(MainDisplay::Part part, int index)
 {
+    // A minimized window shows nothing: what changes meanwhile is copied in
+    // one go when it comes back, so the clock and the scroll cost nothing.
+    if (window.isMinimized()) {
+        behind = true;
+        return;
+    }
     MainFace &face = window.face();
     const MainDisplay::Record &r = logic.player.display().record();
     switch (part) {
@@ -128,9 +143,12 @@ void MainWindowBinding::apply(MainDisplay::Part part, int index)
         window.setWindowTitle(r.caption);
         break;
     case MainDisplay::Part::Strip: {
-        QWidget *strip = face.picture(7);
-        strip->setGeometry(r.stripLeft, strip->y(), r.stripWidth, strip->height());
-        face.label(14)->move(r.artistLeft, 0);
+        TitleStrip *strip = face.titleStrip();
+        if (face.label(14)->x() != r.artistLeft) {
+            face.label(14)->move(r.artistLeft, 0);
+            strip->refresh();
+        }
+        strip->setPlace(r.stripLeft, r.stripWidth);
         break;
     }
     case MainDisplay::Part::VolumeImage:

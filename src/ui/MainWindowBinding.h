@@ -34,6 +34,7 @@ class MainWindowBinding : public QObject
     MainWindow &window;
     SongListWindow &songList;
     Logic logic;
+    bool behind = false; // the record changed while the window was minimized
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 // One player over one program folder: claims on a private session bus, and a
 // second start of the real program handing its files to the first.
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -171,6 +172,11 @@ TEST_F(HandOverTest, APlayerThatCrashedLeavesNoLockBehind)
     crashed.kill(); // as a crash would end it: the lock file stays
     crashed.waitForFinished(5000);
     ASSERT_TRUE(QFile::exists(folder.file(SingleInstance::LockFileName)));
-    SingleInstance next(folder.path(), bus.connect(QStringLiteral("after crash")));
+    // The bus lets the dead player's name go in its own time.
+    QDBusConnection after = bus.connect(QStringLiteral("after crash"));
+    ASSERT_TRUE(waitFor([&] {
+        return !after.interface()->isServiceRegistered(SingleInstance::folderServiceName(folder.path())).value();
+    }));
+    SingleInstance next(folder.path(), after);
     EXPECT_EQ(next.claim(), Claim::First);
 }

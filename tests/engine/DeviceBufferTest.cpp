@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Analyzer.h"
+#include "EndlessSilence.h"
 #include "NullOutput.h"
 #include "Parameters.h"
 #include "Playback.h"
@@ -16,30 +17,6 @@ namespace enginetest
 {
 namespace
 {
-
-// Silence for ever, counting what the render thread has taken.
-class CountingDecoder : public engine::Decoder
-{
-  public:
-    explicit CountingDecoder(std::atomic<int64_t> &decoded) : decoded(decoded)
-    {
-        stream.channels = 2;
-        stream.sampleRate = 44100;
-        stream.totalFrames = 44100 * 600;
-    }
-    const engine::StreamInfo &info() const override { return stream; }
-    long read(float *interleaved, long maxFrames) override
-    {
-        std::fill(interleaved, interleaved + maxFrames * 2, 0.0f);
-        decoded += maxFrames;
-        return maxFrames;
-    }
-    bool seek(int64_t) override { return true; }
-
-  private:
-    engine::StreamInfo stream;
-    std::atomic<int64_t> &decoded;
-};
 
 // A paced output that says its device holds deviceFrames.
 class DeepDevice : public engine::NullOutput
@@ -69,7 +46,7 @@ TEST(DeviceBuffer, TheRingHoldsTwiceWhatTheDeviceHolds)
         std::string error;
         auto device = std::make_unique<DeepDevice>(c.deviceFrames);
         engine::Output *output = device.get();
-        auto playback = engine::Playback::start(std::make_unique<CountingDecoder>(decoded), std::move(device),
+        auto playback = engine::Playback::start(std::make_unique<EndlessSilence>(decoded), std::move(device),
                                                 params, analyzer, &error);
         ASSERT_TRUE(playback) << error;
         playback->play();

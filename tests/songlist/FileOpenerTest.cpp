@@ -140,6 +140,8 @@ TEST_F(Opening, AutomaticAdditionOnlyIntoTheAllSongsView)
     options.setOn(Options::FileOpenAutoAdd, true);
     open("/m/Blue Sky.mp3");
     EXPECT_EQ(songs->entries(), (QList<SongEntry>{{"Blue Sky", "/m/Blue Sky.mp3"}}));
+    // Saved at once: an exit saves no list.
+    EXPECT_EQ(readBytes(file("AllList.dat")), listBytes({{"Blue Sky", "/m/Blue Sky.mp3"}}));
     songs->setGenreNames({"Rock"});
     ASSERT_TRUE(songs->changeView(3));
     open("/m/other.mp3");

@@ -14,6 +14,7 @@
 
 #include "WindowsFixture.h"
 #include "player/Monitor.h"
+#include "player/TitleScroll.h"
 #include "ui/ClickLabel.h"
 #include "ui/DropList.h"
 #include "ui/MainFace.h"
@@ -21,6 +22,8 @@
 #include "ui/SeekBar.h"
 #include "ui/SubWindow.h"
 #include "ui/SubWindowBinding.h"
+#include "ui/TitleStrip.h"
+#include <map>
 
 namespace
 {
@@ -89,10 +92,98 @@ TEST_F(Binding, EveryLabelShowsTheDisplayRecord)
     EXPECT_EQ(label(16)->text(), QStringLiteral("<b>Bold</b>"));
     EXPECT_EQ(label(16)->textFormat(), Qt::PlainText);
     // The strip follows its record.
-    QWidget *strip = w.form1.face().picture(7);
-    EXPECT_EQ(strip->x(), d.record().stripLeft);
-    EXPECT_EQ(strip->width(), d.record().stripWidth);
+    ui::TitleStrip *strip = w.form1.face().titleStrip();
+    EXPECT_EQ(strip->stripLeft(), d.record().stripLeft);
+    EXPECT_EQ(strip->stripWidth(), d.record().stripWidth);
     EXPECT_EQ(label(14)->x(), d.record().artistLeft);
+}
+
+// The strip's image holds exactly what the two labels would draw on a black
+// strip: the same text in the same font and colour at the same place.
+TEST_F(Binding, TitleStripShowsTheLabelsPixelForPixel)
+{
+    w.open(tone);
+    player::MainDisplay &d = w.player.display();
+    d.setLabel(14, QStringLiteral("An Artist & Co"));
+    d.setArtistLeft(d.textWidth(16) + player::MainDisplay::ArtistGap);
+    d.setStripWidth(d.textWidth(14) + d.textWidth(16) + player::MainDisplay::ArtistGap);
+    ui::TitleStrip *strip = w.form1.face().titleStrip();
+    const QImage &image = strip->image();
+    ASSERT_EQ(image.width(), w.player.display().record().stripWidth);
+    ASSERT_GT(image.width(), label(16)->width());
+    for (int n : {16, 14}) {
+        SCOPED_TRACE(n);
+        ui::ClickLabel *shown = label(n);
+        QWidget back;
+        back.setAutoFillBackground(true);
+        QPalette bp = back.palette();
+        bp.setColor(QPalette::Window, Qt::black);
+        back.setPalette(bp);
+        back.resize(shown->size());
+        ui::ClickLabel plain(shown->text(), &back);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(shown->font());
+        plain.setPalette(shown->palette());
+        plain.setAlignment(shown->alignment());
+        plain.setGeometry(0, 0, shown->width(), shown->height());
+        const QImage expected = back.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage got = image.copy(shown->geometry()).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), expected.size());
+        int lit = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x) {
+                ASSERT_EQ(got.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+                lit += qGray(got.pixel(x, y)) > 60;
+            }
+        EXPECT_GT(lit, 10); // the text is there, not a black box
+    }
+}
+
+// A scroll step repaints the strip's band and nothing else of the window; a
+// minimized window repaints nothing.
+TEST_F(Binding, ScrollStepRepaintsOnlyTheStrip)
+{
+    struct PaintCounter : QObject {
+        std::map<QString, int> paints;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints[o->objectName()];
+            return false;
+        }
+    } counter;
+    w.form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form1));
+    w.open(tone);
+    QApplication::processEvents();
+    for (QWidget *c : w.form1.findChildren<QWidget *>())
+        c->installEventFilter(&counter);
+    w.form1.installEventFilter(&counter);
+    player::TitleScroll &scroll = w.player.titleScroll();
+    for (int i = 0; i < 5; ++i) {
+        scroll.ScrollTitleProc();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(counter.paints[QStringLiteral("Picture7")], 1);
+    for (const auto &[name, n] : counter.paints)
+        if (name != QStringLiteral("Picture7"))
+            ADD_FAILURE() << name.toStdString() << " painted " << n << " times";
+
+    counter.paints.clear();
+    w.form1.showMinimized();
+    QApplication::processEvents();
+    counter.paints.clear();
+    for (int i = 0; i < 5; ++i) {
+        scroll.ScrollTitleProc();
+        w.player.display().setLabel(7, QStringLiteral("12:34:%1").arg(i, 2, 10, QLatin1Char('0')));
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(counter.paints.empty()) << counter.paints.begin()->first.toStdString();
+    // Restored, it shows what changed meanwhile.
+    w.form1.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(w.form1.face().titleStrip()->stripLeft(), w.player.display().record().stripLeft);
+    EXPECT_EQ(label(7)->text(), QStringLiteral("12:34:04"));
 }
 
 TEST_F(Binding, ClickingTheElapsedTimeShowsTheRemainingTime)

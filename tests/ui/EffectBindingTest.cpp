@@ -4,6 +4,8 @@
 // by a repaint of the area alone, none while the main window is minimized or
 // hidden.
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QTest>
@@ -13,9 +15,11 @@
 #include "WindowsFixture.h"
 #include "effects/EffectPanel.h"
 #include "player/Monitor.h"
+#include "player/TitleScroll.h"
 #include "ui/EffectArea.h"
 #include "ui/MainFace.h"
 #include "ui/MainMenus.h"
+#include "ui/TitleStrip.h"
 
 namespace
 {
@@ -147,6 +151,33 @@ TEST_F(EffectBinding, AFrameRepaintsTheAreaAloneAndNothingWhileTheWindowIsMinimi
         w.form1.showNormal();
         QTest::qWait(50);
     }
+}
+
+// While the title scrolls, a new frame waits for the strip's next step and
+// is painted in the same repaint; with the strip still it shows shortly.
+TEST_F(EffectBinding, WhileTheTitleScrollsAFrameIsPaintedWithTheStripsNextStep)
+{
+    showWindow();
+    item("mViewEffect02")->trigger();
+    QTest::qWait(50);
+    Paints areaPaints(area()), stripPaints(w.form1.face().titleStrip());
+    QElapsedTimer clock;
+    clock.start();
+    fx().tick(); // the dots on black: a new frame
+    QApplication::processEvents();
+    const int beforeStep = areaPaints.count;
+    w.player.titleScroll().ScrollTitleProc();
+    QApplication::processEvents();
+    if (clock.elapsed() >= 18)
+        GTEST_SKIP() << "the machine was too busy to tell a step from the fallback";
+    EXPECT_EQ(beforeStep, 0);
+    EXPECT_EQ(areaPaints.count, 1);
+    EXPECT_EQ(stripPaints.count, 1);
+
+    areaPaints.reset();
+    item("mViewEffect03")->trigger(); // cleared: a new frame, no step follows
+    QTest::qWait(60);
+    EXPECT_EQ(areaPaints.count, 1);
 }
 
 TEST(EffectBindingStart, StoredEffectSpeedAndSchemeAreWhatTheMenusAndTheTimerShow)

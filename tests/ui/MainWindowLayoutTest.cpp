@@ -65,7 +65,9 @@ const Place Places[] = {
     {"Label17", "Picture3", 2340, 360, 0, 0},
     {"Label18", "Picture3", 3060, 360, 0, 0},
     {"Label19", "Picture3", 3720, 360, 0, 0},
-    {"Picture7", "Picture3", 60, 600, 5400, 315},
+    // The title strip's band spans the panel; the strip itself (its left edge
+    // at 60 twips when at rest) moves inside it as an image.
+    {"Picture7", "Picture3", 0, 600, 5535, 315},
     {"Label16", "Picture7", 0, 0, 0, 0},
     {"Label14", "Picture7", 2550, 0, 0, 0},
 };

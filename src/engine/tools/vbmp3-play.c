@@ -136,7 +136,9 @@ int main(int argc, char **argv)
             fflush(stdout);
             lastPrinted = position;
         }
-        sleepMs(50);
+        /* The position is printed in whole seconds: a few looks a second
+           show each one in time without keeping the engine's threads busy. */
+        sleepMs(200);
         state = vbmp3_getState(&position);
     }
     printf("stopped\n");

@@ -1,0 +1,82 @@
+#include "ui/TitleStrip.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace ui
+{
+
+TitleStrip::TitleStrip(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Picture7"));
+    // Every pixel of the band is painted here: nothing beneath is drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TitleStrip::setLabels(StripLabel *t, StripLabel *a)
+{
+    title = t;
+    artist = a;
+    refresh();
+}
+
+void TitleStrip::setPlace(int newLeft, int newWidth)
+{
+    if (newWidth != width) {
+        left = newLeft;
+        width = newWidth;
+        refresh();
+        return;
+    }
+    if (newLeft == left)
+        return;
+    left = newLeft;
+    update();
+    emit moved();
+}
+
+void TitleStrip::refresh()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(std::max(0, width), height());
+    picture = QImage(size * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::black);
+    if (!picture.isNull()) {
+        QPainter p(&picture);
+        for (const StripLabel *l : {title, artist})
+            if (l && !l->isHidden())
+                drawLabel(p, l);
+    }
+    update();
+}
+
+// As a plain-text label draws itself: its text in its font and colour, left
+// and vertically centred in its own rectangle, clipped to it.
+void TitleStrip::drawLabel(QPainter &p, const StripLabel *l)
+{
+    const QRect r = l->geometry();
+    p.save();
+    p.setClipRect(r);
+    p.setFont(l->font());
+    l->style()->drawItemText(&p, r, int(l->alignment()), l->palette(), l->isEnabled(), l->text(),
+                             l->foregroundRole());
+    p.restore();
+}
+
+void TitleStrip::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    // The image where it is, black beside it.
+    const QRect shown = QRect(QPoint(left, 0), QSize(width, height())) & event->rect();
+    for (const QRect &r : QRegion(event->rect()).subtracted(shown))
+        p.fillRect(r, Qt::black);
+    if (!shown.isEmpty()) {
+        const qreal ratio = picture.devicePixelRatio();
+        const QRectF from = shown.translated(-left, 0);
+        p.drawImage(QRectF(shown), picture, QRectF(from.topLeft() * ratio, from.size() * ratio));
+    }
+}
+
+} // namespace ui
