@@ -1,6 +1,7 @@
 #include "ScriptedPrompts.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
 common::Answer ScriptedPrompts::message(const common::MessageBox &box)
 {

@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <cstring>
 
-namespace common {
+namespace common
+{
 
 QString Engine::libraryFileName()
 {

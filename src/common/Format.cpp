@@ -1,8 +1,10 @@
 #include "Format.h"
 
-namespace common {
+namespace common
+{
 
-namespace {
+namespace
+{
 qsizetype lastSeparator(const QString &path)
 {
     qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

@@ -2,10 +2,12 @@
 // Number, time and path texts that several windows show.
 #include <QString>
 
-namespace common {
+namespace common
+{
 
-class Format {
-public:
+class Format
+{
+  public:
     // Whole minutes and remaining seconds, each at least two digits, joined by
     // ":" (3725 gives 62:05, 10000 gives 166:40). Negative values count as 0.
     static QString minSec(qint64 seconds);

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace common {
+namespace common
+{
 
 struct MessageBox {
     enum class Icon { None, Warning, Question, Information };
@@ -33,8 +34,9 @@ struct FileDialog {
     bool confirmOverwrite = true;
 };
 
-class Prompts {
-public:
+class Prompts
+{
+  public:
     virtual ~Prompts() = default;
     virtual Answer message(const MessageBox &box) = 0;
     // The chosen file; empty when cancelled.

@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 
-namespace common {
+namespace common
+{
 
-class Shell {
-public:
+class Shell
+{
+  public:
     virtual ~Shell() = default;
     // Opens a file or folder with the desktop's default application.
     virtual bool openPath(const QString &path) = 0;

@@ -66,7 +66,7 @@ typedef struct TagInfo {
     char Year[5];
     char Comment[128];
     char Padding[3];
-    int GenreNumber;    /* input of vbmp3_getGenre */
+    int GenreNumber;     /* input of vbmp3_getGenre */
     char GenreName[128]; /* output of vbmp3_getGenre */
     int TrackNumber;
 } TagInfo;
@@ -94,7 +94,7 @@ VBMP3_API int vbmp3_close(void);
  * stopped; while paused after a seek, the seek target). The end of the track
  * makes the state 0 by itself. Before any open and after close: 0. */
 VBMP3_API int vbmp3_getState(int *position);
-VBMP3_API int vbmp3_play(void);    /* from the start */
+VBMP3_API int vbmp3_play(void); /* from the start */
 VBMP3_API int vbmp3_stop(void);
 VBMP3_API int vbmp3_pause(void);
 VBMP3_API int vbmp3_restart(void); /* resume after pause */
@@ -140,12 +140,13 @@ VBMP3_API int vbmp3_getVersion(void);
 /* Conversions, each on a worker thread (progress: vbmp3_getConvertState).
  * Each writes a temporary file beside the target and renames it into place
  * when complete; an existing target is never overwritten (a failure). */
-VBMP3_API int vbmp3_decodeWave(const char *target);                 /* open file -> 16-bit WAV */
-VBMP3_API int vbmp3_encodeOpen(const char *source, int *settings);  /* WAV source; settings: 4 ints, zeros = VBR quality 2 */
-VBMP3_API int vbmp3_encodeStart(const char *target);                /* -> MP3 */
-VBMP3_API int vbmp3_encodeStop(void);                               /* ends a running encode, removes its partial output */
-VBMP3_API int vbmp3_changeRmp(const char *path);                    /* MP3 -> RMP beside it (.rmp) */
-VBMP3_API int vbmp3_changeMp3(const char *path);                    /* RMP -> MP3 beside it (.mp3) */
+VBMP3_API int vbmp3_decodeWave(const char *target); /* open file -> 16-bit WAV */
+VBMP3_API int vbmp3_encodeOpen(const char *source,
+                               int *settings);       /* WAV source; settings: 4 ints, zeros = VBR quality 2 */
+VBMP3_API int vbmp3_encodeStart(const char *target); /* -> MP3 */
+VBMP3_API int vbmp3_encodeStop(void);                /* ends a running encode, removes its partial output */
+VBMP3_API int vbmp3_changeRmp(const char *path);     /* MP3 -> RMP beside it (.rmp) */
+VBMP3_API int vbmp3_changeMp3(const char *path);     /* RMP -> MP3 beside it (.mp3) */
 
 /* Additions of Lirandel's engine. */
 

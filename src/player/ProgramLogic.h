@@ -40,9 +40,7 @@ struct ProgramLogic {
           songs(dir, prompts, shell, &engine), player(dir, engine, prompts, options, tagEditor),
           sequencer(player, songs), opener(songs, options, recent, prompts, shell, sequencer),
           startup({engine, prompts, settings, songs, tagEditor, player}),
-          equalizer(dir, engine, prompts, settings.EcoValue),
-          saveAs(dir, prompts),
-          genres(songs, prompts),
+          equalizer(dir, engine, prompts, settings.EcoValue), saveAs(dir, prompts), genres(songs, prompts),
           exports(songs, options, saveAs, prompts),
           histories(songs.titleSearch(), tagEditor, settings, prompts), desktop(dir, prompts, shell),
           effects(engine, settings)

@@ -26,8 +26,7 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
       genreFrame(p.genres, p.songs, form3.genreFrameHost()), tray(form1.windowIcon()),
       desktop({form1, form3, form4, form5, form6, bind6, p.options, p.places, p.desktop, p.player.display(),
                tray}),
-      effects(form1, p.effects),
-      convertProgress(p.conversions, &form1)
+      effects(form1, p.effects), convertProgress(p.conversions, &form1)
 {
     // Start-up shows the sub-windows whose open flag was stored as 1.
     p.startup.showWindow = [this](W::Window w) { open(w); };

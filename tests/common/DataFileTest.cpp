@@ -45,13 +45,16 @@ TEST(FieldReader, OneValuePerLineKeepsQuotesAndCommasOfQuotedLines)
         {"  a,b\r\nc\r\n\"x\"junk\r\n", O::Fields, {"a", "b", "c", "x"}},
         {"\r\n\r\n  \r\n\"\"\r\n", O::Fields, {""}},
         // Histories: any other line is one entry, commas and all.
-        {"Earth, Wind & Fire\r\n\"Weird Al\"\r\na\"b\r\n  \r\n", O::Whole, {"Earth, Wind & Fire", "Weird Al", "a\"b"}},
+        {"Earth, Wind & Fire\r\n\"Weird Al\"\r\na\"b\r\n  \r\n",
+         O::Whole,
+         {"Earth, Wind & Fire", "Weird Al", "a\"b"}},
         {"\"\r\n", O::Whole, {"\""}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DataFile::decodeValues(QByteArray(c.text), c.other), c.values) << c.text;
     // Shift_JIS lines from the older program read the same way.
-    EXPECT_EQ(DataFile::decodeValues("\"\x90\xC2\x8B\xF3\"\r\n", O::Fields), QStringList({QString::fromUtf8("青空")}));
+    EXPECT_EQ(DataFile::decodeValues("\"\x90\xC2\x8B\xF3\"\r\n", O::Fields),
+              QStringList({QString::fromUtf8("青空")}));
 }
 
 TEST(DataFileIo, QuotedLinesRoundTripAndAreByteExact)

@@ -175,7 +175,9 @@ TEST_F(HandOverTest, APlayerThatCrashedLeavesNoLockBehind)
     // The bus lets the dead player's name go in its own time.
     QDBusConnection after = bus.connect(QStringLiteral("after crash"));
     ASSERT_TRUE(waitFor([&] {
-        return !after.interface()->isServiceRegistered(SingleInstance::folderServiceName(folder.path())).value();
+        return !after.interface()
+                    ->isServiceRegistered(SingleInstance::folderServiceName(folder.path()))
+                    .value();
     }));
     SingleInstance next(folder.path(), after);
     EXPECT_EQ(next.claim(), Claim::First);

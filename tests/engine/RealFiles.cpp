@@ -175,7 +175,6 @@ const std::string &stream(const std::string &key)
     return it->second;
 }
 
-
 // A stream with bytes before and after it (made when the case runs).
 Maker mpeg(const std::string &key, Bytes before, Bytes after)
 {
