@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
@@ -168,7 +169,8 @@ TEST_F(HandOverTest, APlayerThatCrashedLeavesNoLockBehind)
     onBus(crashed, bus);
     crashed.start(program, {});
     ASSERT_TRUE(crashed.waitForStarted(5000));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(folder.file(SingleInstance::LockFileName)); }));
+    // Held once it names its process (the file is made first, then written).
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(folder.file(SingleInstance::LockFileName)).size() > 0; }));
     crashed.kill(); // as a crash would end it: the lock file stays
     crashed.waitForFinished(5000);
     ASSERT_TRUE(QFile::exists(folder.file(SingleInstance::LockFileName)));
