@@ -73,10 +73,27 @@ void Analyzer::push(const float *interleaved, long frames, int64_t at)
     float *left = frames_[0].data();
     float *right = frames_[1].data();
     const int last = channels_ - 1;
-    for (long i = 0; i < frames; ++i) {
-        left[slot] = interleaved[i * channels_];
-        right[slot] = interleaved[i * channels_ + last];
-        if (++slot == history_)
+    // In runs up to the history's wrap, with no test per frame, so that the
+    // copy of every rendered block stays cheap beside the decoding.
+    for (long i = 0; i < frames;) {
+        const long run = std::min(frames - i, history_ - slot);
+        const float *src = interleaved + i * channels_;
+        float *l = left + slot;
+        float *r = right + slot;
+        if (channels_ == 2) {
+            for (long k = 0; k < run; ++k) {
+                l[k] = src[2 * k];
+                r[k] = src[2 * k + 1];
+            }
+        } else {
+            for (long k = 0; k < run; ++k) {
+                l[k] = src[k * channels_];
+                r[k] = src[k * channels_ + last];
+            }
+        }
+        i += run;
+        slot += run;
+        if (slot == history_)
             slot = 0;
     }
     written_ = at + frames;

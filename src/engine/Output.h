@@ -22,6 +22,8 @@ class FrameSource
     // producer after a pull.
     virtual void waitForFrames(std::chrono::milliseconds timeout) = 0;
     virtual void framesTaken() = 0;
+    // Frames ready to be pulled now. Any thread; lock-free.
+    virtual long framesReady() const = 0;
 };
 
 class Output

@@ -60,6 +60,7 @@ class Playback : public FrameSource
     long pull(float *out, long frames) override;
     void waitForFrames(std::chrono::milliseconds timeout) override;
     void framesTaken() override;
+    long framesReady() const override { return ring_.available(); }
 
   private:
     struct Request {

@@ -11,6 +11,7 @@
 
 #include "Analyzer.h"
 #include "EndlessSilence.h"
+#include "NullOutput.h"
 #include "Output.h"
 #include "Parameters.h"
 #include "Playback.h"
@@ -102,6 +103,63 @@ TEST(RingWake, APullWakesTheProducerOnlyWhenARefillIsDue)
     // far fewer wake-ups than pulls, and at least one per refill.
     EXPECT_LE(wakeups, pulls / 4);
     EXPECT_GE(wakeups, step * pulls / 5292);
+    playback->stop();
+}
+
+TEST(RingWake, ThePacedNullOutputWakesOncePerLongPeriodAndItsPositionMovesWithTheClock)
+{
+    std::atomic<int64_t> decoded{0};
+    engine::Parameters params;
+    engine::Analyzer analyzer;
+    std::string error;
+    auto paced = std::make_unique<engine::NullOutput>(true);
+    engine::NullOutput *output = paced.get();
+    auto playback = engine::Playback::start(std::make_unique<EndlessSilence>(decoded), std::move(paced),
+                                            params, analyzer, &error);
+    ASSERT_TRUE(playback) << error;
+    playback->play();
+    // Until the output has begun taking frames.
+    for (int i = 0; i < 200 && output->heardFrames() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(output->heardFrames(), 0);
+
+    using Clock = std::chrono::steady_clock;
+    const int64_t outputWakeupsBefore = output->wakeups();
+    const int64_t producerWakeupsBefore = playback->producerWakeups();
+    const Clock::time_point begin = Clock::now();
+    const int64_t heardBefore = output->heardFrames();
+    // Read as the monitor reads it, every 15 ms for 2 s: it never steps back
+    // and never jumps by a period's worth, whatever the period.
+    Clock::time_point last = begin;
+    int64_t lastHeard = heardBefore;
+    int64_t largestExcess = 0; // frames beyond what the clock moved on, at worst
+    while (Clock::now() - begin < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        const Clock::time_point now = Clock::now();
+        const int64_t heard = output->heardFrames();
+        ASSERT_GE(heard, lastHeard);
+        const int64_t clockFrames =
+            std::chrono::duration_cast<std::chrono::microseconds>(now - last).count() * 44100 / 1000000;
+        largestExcess = std::max(largestExcess, heard - lastHeard - clockFrames);
+        last = now;
+        lastHeard = heard;
+    }
+    const double seconds = std::chrono::duration<double>(last - begin).count();
+    const int64_t outputWakeups = output->wakeups() - outputWakeupsBefore;
+    const int64_t producerWakeups = playback->producerWakeups() - producerWakeupsBefore;
+
+    // The position moved on as the clock did (a busy machine may hold the
+    // producer back a little), in steps of about the reading interval: at
+    // most 20 ms beyond the clock at any reading (a position that moved only
+    // when a period is taken would step by a whole period).
+    const double heardSeconds = static_cast<double>(lastHeard - heardBefore) / 44100;
+    EXPECT_NEAR(heardSeconds, seconds, 0.15 * seconds);
+    EXPECT_LE(largestExcess, 44100 / 50);
+    // A period of about 93 ms: some 21 wake-ups of the output in 2 s, and the
+    // producer wakes once per period's pull, not more.
+    EXPECT_LE(outputWakeups, 32);
+    EXPECT_GE(outputWakeups, 10);
+    EXPECT_LE(producerWakeups, 32);
     playback->stop();
 }
 
