@@ -18,7 +18,23 @@ thread_local long allocations = 0;
 } // namespace
 
 // Qt's containers take their memory from malloc itself, so the count sits
-// there (glibc's own entry points do the work).
+// there. Under AddressSanitizer, which owns malloc, its allocation hook
+// counts; otherwise this program's own malloc does (glibc's entry points do
+// the work).
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                                         void (*)(const volatile void *));
+namespace
+{
+void countMalloc(const volatile void *, size_t)
+{
+    if (counting)
+        ++allocations;
+}
+void ignoreFree(const volatile void *) {}
+[[maybe_unused]] const int hooked = __sanitizer_install_malloc_and_free_hooks(countMalloc, ignoreFree);
+} // namespace
+#else
 extern "C" {
 void *__libc_malloc(size_t);
 void *__libc_calloc(size_t, size_t);
@@ -43,6 +59,7 @@ void *realloc(void *p, size_t n)
     return __libc_realloc(p, n);
 }
 }
+#endif
 
 using namespace playertest;
 
