@@ -14,7 +14,12 @@ using common::Answer;
 namespace
 {
 
-using Command = void (Conversions::*)();
+// The commands as plain functions: tables compare and call them directly.
+using Command = void (*)(Conversions &);
+template <void (Conversions::*M)()> void command(Conversions &c)
+{
+    (c.*M)();
+}
 
 struct Named {
     const char *name;
@@ -22,10 +27,10 @@ struct Named {
     const char *stopTitle;
 };
 const Named Commands[] = {
-    {"encode", &Conversions::mFileEncode, "エンコードエラー"},
-    {"decode", &Conversions::mFileDecode, "デコードエラー"},
-    {"change to RMP", &Conversions::mFileChangeRMP, "デコードエラー"},
-    {"change to MP3", &Conversions::mFileChangeMP3, "デコードエラー"},
+    {"encode", &command<&Conversions::mFileEncode>, "エンコードエラー"},
+    {"decode", &command<&Conversions::mFileDecode>, "デコードエラー"},
+    {"change to RMP", &command<&Conversions::mFileChangeRMP>, "デコードエラー"},
+    {"change to MP3", &command<&Conversions::mFileChangeMP3>, "デコードエラー"},
 };
 
 } // namespace
@@ -39,7 +44,7 @@ TEST_F(ConvertTest, WithNoFileOpenNothingHappens)
     QSignalSpy started(c, &Conversions::jobStarted);
     for (const Named &n : Commands) {
         SCOPED_TRACE(n.name);
-        (c->*n.run)();
+        n.run(*c);
     }
     EXPECT_TRUE(p->prompts.boxes.isEmpty());
     EXPECT_TRUE(p->prompts.dialogs.isEmpty());
@@ -57,14 +62,14 @@ TEST_F(ConvertTest, TypeChecksIgnoreLetterCaseAndTheChangesCheckNone)
         const char *refusal; // the type message's title, or nullptr when the dialog follows
         const char *filter;  // the dialog's one filter
     } Cases[] = {
-        {"tone.wav", &Conversions::mFileEncode, nullptr, "MP3サウンド形式(*.mp3) (*.mp3)"},
-        {"tone.WAV", &Conversions::mFileEncode, nullptr, "MP3サウンド形式(*.mp3) (*.mp3)"},
-        {"tone.Wav", &Conversions::mFileEncode, nullptr, "MP3サウンド形式(*.mp3) (*.mp3)"},
-        {"song.mp3", &Conversions::mFileEncode, "エンコードエラー", nullptr},
-        {"song.mp3", &Conversions::mFileDecode, nullptr, "waveサウンド形式(*.wav) (*.wav)"},
-        {"song.MP3", &Conversions::mFileDecode, nullptr, "waveサウンド形式(*.wav) (*.wav)"},
-        {"song.Mp3", &Conversions::mFileDecode, nullptr, "waveサウンド形式(*.wav) (*.wav)"},
-        {"tone.wav", &Conversions::mFileDecode, "デコードエラー", nullptr},
+        {"tone.wav", &command<&Conversions::mFileEncode>, nullptr, "MP3サウンド形式(*.mp3) (*.mp3)"},
+        {"tone.WAV", &command<&Conversions::mFileEncode>, nullptr, "MP3サウンド形式(*.mp3) (*.mp3)"},
+        {"tone.Wav", &command<&Conversions::mFileEncode>, nullptr, "MP3サウンド形式(*.mp3) (*.mp3)"},
+        {"song.mp3", &command<&Conversions::mFileEncode>, "エンコードエラー", nullptr},
+        {"song.mp3", &command<&Conversions::mFileDecode>, nullptr, "waveサウンド形式(*.wav) (*.wav)"},
+        {"song.MP3", &command<&Conversions::mFileDecode>, nullptr, "waveサウンド形式(*.wav) (*.wav)"},
+        {"song.Mp3", &command<&Conversions::mFileDecode>, nullptr, "waveサウンド形式(*.wav) (*.wav)"},
+        {"tone.wav", &command<&Conversions::mFileDecode>, "デコードエラー", nullptr},
     };
     for (const auto &k : Cases) {
         const QString name = QString::fromUtf8(k.file);
@@ -76,12 +81,12 @@ TEST_F(ConvertTest, TypeChecksIgnoreLetterCaseAndTheChangesCheckNone)
         p->prompts.boxes.clear();
         p->prompts.dialogs.clear();
         QSignalSpy started(c, &Conversions::jobStarted);
-        (c->*k.run)(); // the dialog is cancelled
+        k.run(*c); // the dialog is cancelled
         if (k.refusal) {
             ASSERT_EQ(p->prompts.boxes.size(), 1);
             EXPECT_EQ(p->prompts.boxes[0].title, QString::fromUtf8(k.refusal));
             EXPECT_EQ(p->prompts.boxes[0].lines,
-                      QStringList{k.run == &Conversions::mFileEncode ? wavText : mp3Text});
+                      QStringList{k.run == &command<&Conversions::mFileEncode> ? wavText : mp3Text});
             EXPECT_EQ(p->prompts.boxes[0].icon, common::MessageBox::Icon::None);
             EXPECT_TRUE(p->prompts.dialogs.isEmpty());
         } else {
@@ -96,11 +101,12 @@ TEST_F(ConvertTest, TypeChecksIgnoreLetterCaseAndTheChangesCheckNone)
 
     // The changes never look at the name and never ask for one: the engine
     // looks at the content and refuses a file that is not what it needs.
-    for (const Command run : {&Conversions::mFileChangeRMP, &Conversions::mFileChangeMP3}) {
+    for (const Command run :
+         {&command<&Conversions::mFileChangeRMP>, &command<&Conversions::mFileChangeMP3>}) {
         open(file(QStringLiteral("tone.wav")));
         p->prompts.boxes.clear();
         p->prompts.dialogs.clear();
-        (c->*run)();
+        run(*c);
         EXPECT_TRUE(p->prompts.boxes.isEmpty());
         EXPECT_TRUE(p->prompts.dialogs.isEmpty());
         EXPECT_EQ(c->job().outcome, Outcome::Refused);
@@ -116,14 +122,14 @@ TEST_F(ConvertTest, StopQuestionNoKeepsPlayingAndYesStopsFirst)
         for (const Answer answer : {Answer::No, Answer::Yes}) {
             SCOPED_TRACE(std::string(n.name) + (answer == Answer::Yes ? ", Yes" : ", No"));
             p->engine.setOutput("null");
-            open(n.run == &Conversions::mFileEncode ? tone : song);
+            open(n.run == &command<&Conversions::mFileEncode> ? tone : song);
             p->player.transport().playPause();
             ASSERT_EQ(p->state().EngineState, 1);
             p->prompts.boxes.clear();
             p->prompts.dialogs.clear();
             p->prompts.answers.enqueue(answer);
             QSignalSpy started(c, &Conversions::jobStarted);
-            (c->*n.run)();
+            n.run(*c);
             ASSERT_EQ(p->prompts.boxes.size(), 1);
             const common::MessageBox &box = p->prompts.boxes[0];
             EXPECT_EQ(box.title, QString::fromUtf8(n.stopTitle));
@@ -143,7 +149,8 @@ TEST_F(ConvertTest, StopQuestionNoKeepsPlayingAndYesStopsFirst)
                 EXPECT_FALSE(p->state().PlayRequested);
                 // Encode and decode go on to the dialog (cancelled here), the
                 // changes straight to the engine.
-                const bool dialog = n.run == &Conversions::mFileEncode || n.run == &Conversions::mFileDecode;
+                const bool dialog = n.run == &command<&Conversions::mFileEncode> ||
+                                    n.run == &command<&Conversions::mFileDecode>;
                 EXPECT_EQ(p->prompts.dialogs.size(), dialog ? 1 : 0);
             }
             finish();
@@ -198,14 +205,14 @@ TEST_F(ConvertTest, DecodeWritesAWavOfTheOpenMp3)
 TEST_F(ConvertTest, CancelledDialogConvertsNothingAndAChosenPathShowsTheWaveformFirst)
 {
     effects::EffectPanel &effects = p->logic.effects;
-    for (const Command run : {&Conversions::mFileEncode, &Conversions::mFileDecode}) {
-        const bool encode = run == &Conversions::mFileEncode;
+    for (const Command run : {&command<&Conversions::mFileEncode>, &command<&Conversions::mFileDecode>}) {
+        const bool encode = run == &command<&Conversions::mFileEncode>;
         SCOPED_TRACE(encode ? "encode" : "decode");
         open(encode ? wav(QStringLiteral("tone.wav")) : mp3(QStringLiteral("song.mp3")));
         effects.mViewEffect(3);
         const QStringList before = names();
         QSignalSpy started(c, &Conversions::jobStarted);
-        (c->*run)(); // no answer queued: the dialog is cancelled
+        run(*c); // no answer queued: the dialog is cancelled
         EXPECT_EQ(started.count(), 0);
         EXPECT_EQ(names(), before);
         EXPECT_EQ(effects.values().EqualizerType, 3) << "a cancel leaves the effect";
@@ -216,7 +223,7 @@ TEST_F(ConvertTest, CancelledDialogConvertsNothingAndAChosenPathShowsTheWaveform
         const auto seen = QObject::connect(c, &Conversions::jobStarted,
                                            [&] { effectAtStart = effects.values().EqualizerType; });
         p->prompts.files.enqueue(file(QStringLiteral("chosen")));
-        (c->*run)();
+        run(*c);
         QObject::disconnect(seen);
         EXPECT_EQ(effectAtStart, 1);
         EXPECT_TRUE(effects.effectChecked(1));

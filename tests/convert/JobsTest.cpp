@@ -101,8 +101,11 @@ TEST_F(LongEncode, SecondConversionWhileOneRunsIsRefusedAndTheFirstGoesOn)
     startLongEncode();
     open(song); // a new track does not end the encode
     p->prompts.boxes.clear();
-    for (const auto run : {&Conversions::mFileDecode, &Conversions::mFileChangeRMP}) {
-        (c->*run)();
+    for (const bool decode : {true, false}) {
+        if (decode)
+            c->mFileDecode();
+        else
+            c->mFileChangeRMP();
         c->poll();
         EXPECT_EQ(c->job().outcome, Outcome::Running);
         EXPECT_EQ(c->job().kind, Conversions::Kind::Encode);
