@@ -27,6 +27,9 @@
 // LIRANDEL_BENCH_BASELINE names the bin folder of another build whose
 // vbmp3-play and lirandel run beside these (lines "baseline_*"), so a change
 // is measured before and after in one run.
+// LIRANDEL_BENCH_ENGINE_ONLY=1 runs only the engine lines (vbmp3-play, its
+// baseline and the bare decode): no program windows, no X servers, no
+// Audacious, for measuring a change to the engine alone.
 // `bench_playback_cpu --write-mp3 PATH` writes the material alone.
 #include <mpg123.h>
 #include <unistd.h>
@@ -306,6 +309,7 @@ int main(int argc, char **argv)
     const QString self = QCoreApplication::applicationFilePath();
     const int seconds = std::min(envInt("LIRANDEL_BENCH_SECONDS", 45), 50);
     const int rounds = envInt("LIRANDEL_BENCH_ROUNDS", 3);
+    const bool engineOnly = qEnvironmentVariable("LIRANDEL_BENCH_ENGINE_ONLY") == QLatin1String("1");
 
     QTemporaryDir dir;
     const QString mp3 = dir.filePath(QStringLiteral("music.mp3"));
@@ -322,6 +326,8 @@ int main(int argc, char **argv)
         players.push_back(makePlayer(prefix + QStringLiteral("engine"), bin + QStringLiteral("/vbmp3-play"),
                                      {mp3, QStringLiteral("--out"), QStringLiteral("null")}, dir.path(), base,
                                      false));
+        if (engineOnly)
+            return;
         // The whole program, each variant in a program folder of its own.
         const struct {
             const char *name;
@@ -350,7 +356,9 @@ int main(int argc, char **argv)
         addPrograms(baseline, QStringLiteral("baseline_"));
 
     const bool haveAudacious = !QStandardPaths::findExecutable(QStringLiteral("audacious")).isEmpty();
-    if (haveAudacious) {
+    if (engineOnly) {
+        // The engine lines alone: no peers.
+    } else if (haveAudacious) {
         const QString home = dir.filePath(QStringLiteral("audacious-home"));
         QDir().mkpath(home + QStringLiteral("/config"));
         QProcessEnvironment env = base;

@@ -101,7 +101,9 @@ std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t 
         *error = "The file cannot be opened: " + path;
         return nullptr;
     }
-    std::setvbuf(d->window_.file, nullptr, _IOFBF, 64 * 1024);
+    // A buffer of our own: given none, the C library keeps to one disk block.
+    d->fileBuffer_.resize(64 * 1024);
+    std::setvbuf(d->window_.file, d->fileBuffer_.data(), _IOFBF, d->fileBuffer_.size());
     int err = MPG123_OK;
     d->handle_ = mpg123_new(nullptr, &err);
     if (!d->handle_) {

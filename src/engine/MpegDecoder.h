@@ -38,6 +38,9 @@ class MpegDecoder : public Decoder
     MpegDecoder() = default;
 
     Window window_;
+    // The FILE's buffer: large, so that playing reads the file a few times a
+    // minute rather than a few times a second. Outlives the FILE.
+    std::vector<char> fileBuffer_;
     mpg123_handle_struct *handle_ = nullptr;
     StreamInfo info_;
     int skip_ = 0; // frames of decoder delay dropped at the start

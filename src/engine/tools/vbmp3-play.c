@@ -58,6 +58,33 @@ static void sleepMs(long ms)
     nanosleep(&ts, NULL);
 }
 
+static long long nowNs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+/* How long until the track frame after the next whole second (or the last
+   frame) is heard, at the pace the frames moved since the last look (the
+   speed setting changes it); until that pace is known, a fifth of a second;
+   a track that stands still is looked at once a second. */
+static long nextLookMs(long long frames, long long total, int rate, long long lastFrames, long long sinceNs)
+{
+    if (rate <= 0)
+        return 200;
+    long long target = (frames / rate + 1) * rate;
+    if (total > frames && total < target)
+        target = total;
+    if (lastFrames < 0 || sinceNs <= 0)
+        return 200;
+    double perMs = rate / 1000.0;
+    if (frames > lastFrames)
+        perMs = (double)(frames - lastFrames) * 1e6 / (double)sinceNs;
+    long ms = (long)((double)(target - frames) / perMs) + 5;
+    return ms < 10 ? 10 : ms > 1000 ? 1000 : ms;
+}
+
 int main(int argc, char **argv)
 {
     const char *file = NULL;
@@ -129,6 +156,7 @@ int main(int argc, char **argv)
     int position = 0;
     int state = vbmp3_getState(&position);
     int lastPrinted = -1;
+    long long lastFrames = -1, lastNs = 0;
     while (state != 0) {
         if (position != lastPrinted) {
             printf("%02d:%02d / %02d:%02d  %s\n", position / 60, position % 60, info.TotalSeconds / 60,
@@ -136,9 +164,14 @@ int main(int argc, char **argv)
             fflush(stdout);
             lastPrinted = position;
         }
-        /* The position is printed in whole seconds: a few looks a second
-           show each one in time without keeping the engine's threads busy. */
-        sleepMs(200);
+        /* The position is printed in whole seconds: the next look is when the
+           next second (or the end) should be heard, so that each is shown in
+           time while the engine's threads are left alone in between. */
+        const long long frames = vbmp3_getPlaySamples();
+        const long long now = nowNs();
+        sleepMs(nextLookMs(frames, vbmp3_getTotalSamples(), info.SamplingRate, lastFrames, now - lastNs));
+        lastFrames = frames;
+        lastNs = now;
         state = vbmp3_getState(&position);
     }
     printf("stopped\n");
