@@ -54,15 +54,28 @@ void Analyzer::reset(int channels, long historyFrames)
         f.assign(static_cast<size_t>(history_), 0.0f);
     written_ = 0;
     first_ = 0;
+    idle_ = false;
+    lastAsked_.store(0, std::memory_order_relaxed);
 }
 
 void Analyzer::push(const float *interleaved, long frames, int64_t at)
 {
+    // No one looks: the copy is left out, and the lock with it.
+    const bool unwatched = at - lastAsked_.load(std::memory_order_relaxed) > kIdleHistories * history_;
+    if (unwatched && idle_)
+        return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (channels_ == 0)
         return;
-    if (written_ == 0)
+    if (unwatched) {
+        idle_ = true;
+        return;
+    }
+    // A new stream, or the first frames kept after a stretch no one looked
+    // at: what lies before them is silence, not the frames of long ago.
+    if (written_ == 0 || idle_)
         first_ = at;
+    idle_ = false;
     // Only the newest history_ frames can ever be asked for.
     if (frames > history_) {
         interleaved += (frames - history_) * channels_;
@@ -101,6 +114,10 @@ void Analyzer::push(const float *interleaved, long frames, int64_t at)
 
 void Analyzer::window(int64_t heardIndex, int channel, float *out) const
 {
+    if (idle_) {
+        std::fill(out, out + kWindowFrames, 0.0f);
+        return;
+    }
     const int64_t end = std::min(heardIndex, written_);
     for (int i = 0; i < kWindowFrames; ++i) {
         const int64_t at = end - kWindowFrames + i;
@@ -113,6 +130,7 @@ void Analyzer::window(int64_t heardIndex, int channel, float *out) const
 
 void Analyzer::wave(int64_t heardIndex, int *left, int *right)
 {
+    lastAsked_.store(heardIndex, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(mutex_);
     float buf[kWindowFrames];
     int *outs[2] = {left, right};
@@ -140,6 +158,7 @@ int Analyzer::level(double magnitude)
 
 void Analyzer::spectrum(int64_t heardIndex, int *left, int *right)
 {
+    lastAsked_.store(heardIndex, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(mutex_);
     float buf[kWindowFrames];
     int *outs[2] = {left, right};

@@ -4,6 +4,7 @@
 // heard now rather than those just rendered. A mono stream gives both
 // channels the same data.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -22,7 +23,10 @@ class Analyzer
 
     // Engine control thread: starts a new stream; history frames are kept.
     void reset(int channels, long historyFrames);
-    // Render thread: frames starting at output index 'at'.
+    // Render thread: frames starting at output index 'at'. Once no one has
+    // asked for wave or spectrum for kIdleHistories histories' worth of
+    // frames (some seconds), the frames are not kept: the next look then
+    // shows silence until the frames rendered after it are heard.
     void push(const float *interleaved, long frames, int64_t at);
     // Any thread. heardIndex: the output index being heard now. Both fill
     // kPoints values a channel; nothing rendered yet gives silence.
@@ -37,7 +41,13 @@ class Analyzer
     // Caller holds mutex_.
     void window(int64_t heardIndex, int channel, float *out) const;
 
-    std::mutex mutex_; // guards everything below; never taken by the audio callback
+    static constexpr int kIdleHistories = 8;
+    // The output index of the latest look (0 at a stream's start, so that a
+    // new stream is kept from its first frame). Written by the readers.
+    std::atomic<int64_t> lastAsked_{0};
+
+    std::mutex mutex_;  // guards everything below; never taken by the audio callback
+    bool idle_ = false; // frames are not being kept (written by the render thread)
     int channels_ = 0;
     long history_ = 0;
     std::vector<float> frames_[2]; // planar rings of history_ frames

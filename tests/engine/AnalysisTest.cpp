@@ -92,5 +92,30 @@ TEST(AnalyzerTest, BandsSpreadTonesAcrossTheWidth)
         EXPECT_GT(peaks[i] - peaks[i - 1], 8) << "octave " << i;
 }
 
+TEST(AnalyzerTest, AfterAStretchNoOneLookedAtTheTapShowsOnlyWhatItKeptSince)
+{
+    // Frames rendered while no one looks are not kept. The first look after
+    // such a stretch shows silence, never the frames of long before as if
+    // they were being heard; the frames rendered after it show once heard.
+    engine::Analyzer a;
+    a.reset(1, 4096);
+    const long n = 1024;
+    std::vector<float> tone = toneSamples(1000, 1.0, 44100, 1, 1.0);
+    tone.resize(n);
+    const auto peak = [&](int64_t heard) {
+        int l[256], r[256];
+        a.wave(heard, l, r);
+        return *std::max_element(l, l + 256);
+    };
+    a.push(tone.data(), n, 0); // a stream's start is kept
+    EXPECT_GT(peak(n), 90);
+    for (int64_t at = n; at < 40 * n; at += n) // kept at first, then left out
+        a.push(tone.data(), n, at);
+    EXPECT_EQ(peak(40 * n), 0);
+    a.push(tone.data(), n, 40 * n); // after a look: kept again
+    EXPECT_EQ(peak(40 * n), 0) << "frames from before the gap";
+    EXPECT_GT(peak(40 * n + 600), 90);
+}
+
 } // namespace
 } // namespace enginetest
