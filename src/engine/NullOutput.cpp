@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EngineThreads.h"
+#include "Futex.h"
 
 namespace engine
 {
@@ -49,24 +50,21 @@ bool NullOutput::open(int sampleRate, int channels, FrameSource *source, std::st
 
 void NullOutput::start()
 {
-    if (running_.exchange(true))
+    if (running_.exchange(1))
         return;
     try {
         thread_ = startThread([this] { run(); });
     } catch (...) {
-        running_.store(false);
+        running_.store(0);
         throw;
     }
 }
 
 void NullOutput::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!running_.exchange(false))
-            return;
-    }
-    cv_.notify_all();
+    if (!running_.exchange(0))
+        return;
+    futexWakeAll(running_);
     if (thread_.joinable())
         thread_.join();
     if (paced_ && clockRunning_.load(std::memory_order_relaxed)) {
@@ -142,7 +140,7 @@ long NullOutput::takeDue()
 void NullOutput::run()
 {
     if (!paced_) {
-        while (running_.load(std::memory_order_acquire)) {
+        while (running_.load(std::memory_order_acquire) != 0) {
             wakeups_.fetch_add(1, std::memory_order_relaxed);
             const long got = source_->pull(buffer_.data(), blockFrames_);
             if (got > 0) {
@@ -171,14 +169,13 @@ void NullOutput::run()
         seq_.store(s + 2, std::memory_order_release);
     }
     Clock::time_point deadline = begin;
-    while (running_.load(std::memory_order_acquire)) {
+    while (running_.load(std::memory_order_acquire) != 0) {
         wakeups_.fetch_add(1, std::memory_order_relaxed);
         if (takeDue() < blockFrames_) {
             const Clock::time_point now = Clock::now();
             while (deadline <= now)
                 deadline += period_;
-            std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait_until(lock, deadline, [this] { return !running_.load(); });
+            futexWaitUntil(running_, 1, deadline);
         }
     }
 }

@@ -3,8 +3,6 @@
 // positions advance in real time and tracks end on time. Unpaced ("null-fast"):
 // takes frames as fast as they come, for tests and measurements.
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -51,9 +49,9 @@ class NullOutput : public Output
     std::chrono::nanoseconds period_{0};
     FrameSource *source_ = nullptr;
     std::thread thread_;
-    std::mutex mutex_; // guards running_ changes with cv_
-    std::condition_variable cv_;
-    std::atomic<bool> running_{false};
+    // 1 while the thread is to run; the paced thread sleeps on it (a futex)
+    // between periods, so that stop wakes it at once.
+    std::atomic<uint32_t> running_{0};
     std::vector<float> buffer_;
     std::atomic<int64_t> wakeups_{0};
 

@@ -6,6 +6,7 @@
 
 #include "EngineInternal.h"
 #include "EngineThreads.h"
+#include "Futex.h"
 
 namespace engine
 {
@@ -78,6 +79,8 @@ Playback::~Playback()
         std::lock_guard<std::mutex> lock(ringMutex_);
     }
     ringCv_.notify_all();
+    producerWake_.fetch_add(1);
+    futexWakeAll(producerWake_);
     if (thread_.joinable())
         thread_.join();
     // Released, not stopped: a closed track (and the program's end) goes
@@ -193,10 +196,8 @@ void Playback::framesTaken()
     std::atomic_thread_fence(std::memory_order_seq_cst);
     const long wakeFill = producerWakeFill_.load();
     if (wakeFill >= 0 && ring_.available() <= wakeFill) {
-        {
-            std::lock_guard<std::mutex> lock(ringMutex_);
-        }
-        ringCv_.notify_all();
+        producerWake_.fetch_add(1);
+        futexWakeAll(producerWake_);
     }
 }
 
@@ -561,7 +562,9 @@ void Playback::writeToRing(const float *frames, long count)
             continue;
         }
         const long wanted = std::max(std::min(refill, limit), std::min(count - done, limit));
-        std::unique_lock<std::mutex> lock(ringMutex_);
+        // The wake-up count is read before the fill is published: a pull that
+        // sees the fill and counts a wake-up after this read ends the wait.
+        uint32_t seen = producerWake_.load();
         // Published before the room is looked at again (the consumer stores
         // its read index, then reads this): one of the two sees the other.
         producerWakeFill_.store(limit - wanted);
@@ -577,10 +580,11 @@ void Playback::writeToRing(const float *frames, long count)
         // Every wake-up is counted, also those that find too little room.
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (!quitting_.load() && limit - ring_.available() < wanted) {
-            const bool timedOut = ringCv_.wait_until(lock, until) == std::cv_status::timeout;
+            const bool woken = futexWaitUntil(producerWake_, seen, until);
             producerWakeups_.fetch_add(1, std::memory_order_relaxed);
-            if (timedOut)
+            if (!woken)
                 break;
+            seen = producerWake_.load();
         }
         producerWakeFill_.store(-1);
     }

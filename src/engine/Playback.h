@@ -126,8 +126,10 @@ class Playback : public FrameSource
     std::mutex ringMutex_;
     std::condition_variable ringCv_;
     // The ring fill at or below which the waiting producer is to be woken; -1
-    // while it is not waiting. Written by the producer under ringMutex_.
+    // while it is not waiting. Written by the producer.
     std::atomic<long> producerWakeFill_{-1};
+    // Counts the wake-ups given to the producer; it sleeps on it (a futex).
+    std::atomic<uint32_t> producerWake_{0};
     std::atomic<int64_t> producerWakeups_{0};
     std::atomic<bool> consumerWaiting_{false};
     std::atomic<bool> producerIdle_{true};
