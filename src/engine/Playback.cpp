@@ -7,6 +7,7 @@
 #include "EngineInternal.h"
 #include "EngineThreads.h"
 #include "Futex.h"
+#include "ReadAhead.h"
 
 namespace engine
 {
@@ -15,10 +16,18 @@ namespace
 {
 constexpr long kBlockFrames = 1024;
 constexpr long kRingFrames = 16384;
+// The decoder is read this far at a time (see ReadAhead).
+constexpr double kReadAheadSeconds = 1.0;
 // A real-time output is fed about this far ahead: short enough that pause,
 // seek and parameter changes are heard at once, long enough to ride out a
 // busy machine.
 constexpr double kRealTimeAheadSeconds = 0.12;
+std::unique_ptr<Decoder> readInBursts(std::unique_ptr<Decoder> decoder)
+{
+    const long frames = std::lround(kReadAheadSeconds * std::max(1, decoder->info().sampleRate));
+    return std::make_unique<ReadAhead>(std::move(decoder), frames);
+}
+
 // Leading silence: a frame is sound when a sample exceeds -70 dBFS; at most
 // this far into the track is looked at.
 const float kSilenceLevel = static_cast<float>(std::pow(10.0, -70.0 / 20.0));
@@ -38,8 +47,8 @@ long firstSoundFrame(const float *interleaved, long frames, int channels)
 
 Playback::Playback(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output, Parameters &params,
                    Analyzer &analyzer)
-    : decoder_(std::move(decoder)), output_(std::move(output)), params_(params), analyzer_(analyzer),
-      info_(decoder_->info()), ring_(kRingFrames, info_.channels)
+    : decoder_(readInBursts(std::move(decoder))), output_(std::move(output)), params_(params),
+      analyzer_(analyzer), info_(decoder_->info()), ring_(kRingFrames, info_.channels)
 {
     targetFill_ = std::clamp<long>(std::lround(kRealTimeAheadSeconds * info_.sampleRate), 2 * kBlockFrames,
                                    ring_.capacity());

@@ -10,6 +10,7 @@
 
 #include "Decoder.h"
 #include "PlaybackHelpers.h"
+#include "ReadAhead.h"
 #include "TestSupport.h"
 
 namespace enginetest
@@ -187,4 +188,70 @@ TEST(DecodeFloatWav, SamplesThatAreNoSoundAreBounded)
     const float expected[] = {0.5f, -0.25f, 0.0f, 0.0f, 0.0f, 16.0f, -16.0f, 1.5f};
     for (size_t i = 0; i < std::size(samples); ++i)
         EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+// A stream of numbered frames that ends (0) or fails (-1) after its last one,
+// and hands out at most 700 frames a read, as a decoder may stop short.
+class CountingDecoder : public engine::Decoder
+{
+  public:
+    CountingDecoder(int64_t frames, long endCode) : frames_(frames), endCode_(endCode)
+    {
+        info_.channels = 2;
+        info_.sampleRate = 8000;
+        info_.totalFrames = frames;
+    }
+    const engine::StreamInfo &info() const override { return info_; }
+    long read(float *out, long maxFrames) override
+    {
+        if (at_ >= frames_)
+            return endCode_;
+        const long n = static_cast<long>(std::min<int64_t>({maxFrames, 700, frames_ - at_}));
+        for (long i = 0; i < n; ++i)
+            out[2 * i] = out[2 * i + 1] = static_cast<float>(at_ + i);
+        at_ += n;
+        return n;
+    }
+    bool seek(int64_t frame) override
+    {
+        if (frame > frames_)
+            return false;
+        at_ = frame;
+        return true;
+    }
+
+  private:
+    engine::StreamInfo info_;
+    int64_t frames_, at_ = 0;
+    long endCode_;
+};
+
+// The frames read from a burst-reading decoder: each frame once, in order,
+// then the stream's own end or error (not before the frames held); a seek
+// drops what was held and goes on from the place sought.
+TEST(ReadAhead, HandsOutTheDecodersFramesThenItsEndAndStartsAfreshOnASeek)
+{
+    for (const long endCode : {0L, -1L}) {
+        engine::ReadAhead r(std::make_unique<CountingDecoder>(10000, endCode), 3000);
+        std::vector<float> block(2 * 1024);
+        const auto readAll = [&](int64_t from) {
+            int64_t next = from;
+            long n;
+            while ((n = r.read(block.data(), 1024)) > 0)
+                for (long i = 0; i < n; ++i, ++next)
+                    if (block[2 * i] != static_cast<float>(next) || block[2 * i + 1] != block[2 * i])
+                        return int64_t{-1};
+            EXPECT_EQ(n, endCode);
+            EXPECT_EQ(r.read(block.data(), 1024), endCode) << "the end stays";
+            return next;
+        };
+        EXPECT_EQ(readAll(0), 10000) << endCode;
+        ASSERT_TRUE(r.seek(4321));
+        EXPECT_EQ(readAll(4321), 10000) << endCode;
+        // A seek in the middle of what is held.
+        ASSERT_TRUE(r.seek(0));
+        ASSERT_EQ(r.read(block.data(), 100), 100);
+        ASSERT_TRUE(r.seek(9000));
+        EXPECT_EQ(readAll(9000), 10000) << endCode;
+    }
 }

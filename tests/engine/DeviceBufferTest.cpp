@@ -45,16 +45,17 @@ TEST(DeviceBuffer, TheRingHoldsTwiceWhatTheDeviceHolds)
         engine::Analyzer analyzer;
         std::string error;
         auto device = std::make_unique<DeepDevice>(c.deviceFrames);
-        engine::Output *output = device.get();
         auto playback = engine::Playback::start(std::make_unique<EndlessSilence>(decoded), std::move(device),
                                                 params, analyzer, &error);
         ASSERT_TRUE(playback) << error;
         playback->play();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        // The fill swings between refills: its high mark over a while.
+        // The fill swings between refills: its high mark over a while. The
+        // ring itself is looked at: the decoder is read further ahead, in
+        // bursts, before the stages.
         int64_t ahead = 0;
         for (int i = 0; i < 40; ++i) {
-            ahead = std::max(ahead, decoded.load() - output->heardFrames());
+            ahead = std::max<int64_t>(ahead, playback->framesReady());
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_GE(ahead, c.atLeast) << "device of " << c.deviceFrames;

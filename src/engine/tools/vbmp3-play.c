@@ -2,7 +2,8 @@
  * vbmp3-play: plays one file with the engine and prints where it is once a
  * second; how a person checks the engine by ear. Plain C on vbmp3.h alone.
  *
- *   vbmp3-play FILE [--eq b0,...,b9] [--pitch P] [--speed S] [--skip-silence] [--out SPEC]
+ *   vbmp3-play FILE [--eq b0,...,b9] [--pitch P] [--speed S] [--volume V] [--skip-silence]
+ *              [--out SPEC]
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,7 +20,8 @@ static int ok(int result)
 static void usage(void)
 {
     fprintf(stderr, "usage: vbmp3-play FILE [--eq b0,...,b9] [--pitch 60..200] [--speed 1|2|3]\n"
-                    "                   [--skip-silence] [--out default|null|null-fast|wav:PATH]\n");
+                    "                   [--volume 0..100] [--skip-silence]\n"
+                    "                   [--out default|null|null-fast|wav:PATH]\n");
 }
 
 static void printError(const char *what)
@@ -90,7 +92,7 @@ int main(int argc, char **argv)
     const char *file = NULL;
     const char *out = NULL;
     int bands[10] = {0};
-    int haveBands = 0, pitch = 100, speed = 1, skipSilence = 0;
+    int haveBands = 0, pitch = 100, speed = 1, volume = 100, skipSilence = 0;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : NULL;
@@ -106,6 +108,9 @@ int main(int argc, char **argv)
             ++i;
         } else if (strcmp(a, "--speed") == 0 && value) {
             speed = atoi(value);
+            ++i;
+        } else if (strcmp(a, "--volume") == 0 && value) {
+            volume = atoi(value);
             ++i;
         } else if (strcmp(a, "--skip-silence") == 0) {
             skipSilence = 1;
@@ -140,8 +145,14 @@ int main(int argc, char **argv)
         fprintf(stderr, "vbmp3-play: speed must be 1, 2 or 3\n");
         return 2;
     }
-    if (haveBands) {
+    if (volume < 0 || volume > 100) {
+        fprintf(stderr, "vbmp3-play: volume must be 0..100\n");
+        return 2;
+    }
+    if (haveBands)
         vbmp3_setEqualizer(bands);
+    if (haveBands || volume != 100) {
+        vbmp3_setSoftVolume(volume, volume);
         vbmp3_reload();
     }
     TrackInfo info;
