@@ -22,7 +22,7 @@ constexpr double kReadAheadSeconds = 1.0;
 // seek and parameter changes are heard at once, long enough to ride out a
 // busy machine.
 constexpr double kRealTimeAheadSeconds = 0.12;
-std::unique_ptr<Decoder> readInBursts(std::unique_ptr<Decoder> decoder)
+std::unique_ptr<ReadAhead> readInBursts(std::unique_ptr<Decoder> decoder)
 {
     const long frames = std::lround(kReadAheadSeconds * std::max(1, decoder->info().sampleRate));
     return std::make_unique<ReadAhead>(std::move(decoder), frames);
@@ -571,6 +571,10 @@ void Playback::writeToRing(const float *frames, long count)
             continue;
         }
         const long wanted = std::max(std::min(refill, limit), std::min(count - done, limit));
+        // The ring is as full as it is kept, so the output has the most to
+        // play while the decoder runs ahead (the room is looked at again
+        // before the wait).
+        decoder_->topUp();
         // The wake-up count is read before the fill is published: a pull that
         // sees the fill and counts a wake-up after this read ends the wait.
         uint32_t seen = producerWake_.load();

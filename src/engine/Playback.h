@@ -18,6 +18,7 @@
 #include "Fader.h"
 #include "Output.h"
 #include "Parameters.h"
+#include "ReadAhead.h"
 #include "SpscRing.h"
 #include "TimeStretch.h"
 #include "Volume.h"
@@ -93,7 +94,7 @@ class Playback : public FrameSource
     void writeToRing(const float *frames, long count);
     void wakeConsumer(bool force);
 
-    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<ReadAhead> decoder_;
     std::unique_ptr<Output> output_;
     Parameters &params_;
     Analyzer &analyzer_;

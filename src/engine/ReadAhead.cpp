@@ -10,17 +10,25 @@ namespace
 {
 // The decoder is asked for this many frames a call, as a playback asks.
 constexpr long kReadFrames = 1024;
+// A burst begins once fewer frames than this are held (about a period's
+// worth), so that little is moved to the front first.
+constexpr long kLowFrames = 4 * kReadFrames;
 } // namespace
 
 ReadAhead::ReadAhead(std::unique_ptr<Decoder> inner, long frames)
     : inner_(std::move(inner)), channels_(std::max(1, inner_->info().channels)),
-      capacity_(std::max(frames, kReadFrames)), frames_(static_cast<size_t>(capacity_) * channels_)
+      capacity_(std::max(frames, 2 * kLowFrames)), frames_(static_cast<size_t>(capacity_) * channels_)
 {
 }
 
-void ReadAhead::refill()
+void ReadAhead::topUp()
 {
-    begin_ = end_ = 0;
+    const long held = end_ - begin_;
+    if (last_ <= 0 || held >= kLowFrames)
+        return;
+    std::memmove(frames_.data(), frames_.data() + begin_ * channels_, sizeof(float) * held * channels_);
+    begin_ = 0;
+    end_ = held;
     while (end_ < capacity_) {
         const long n =
             inner_->read(frames_.data() + end_ * channels_, std::min(kReadFrames, capacity_ - end_));
@@ -40,9 +48,10 @@ long ReadAhead::read(float *interleaved, long maxFrames)
         // The end (or an error) is told once the frames before it are out.
         if (last_ <= 0)
             return last_;
-        refill();
-        if (begin_ == end_)
-            return last_;
+        const long n = inner_->read(interleaved, maxFrames);
+        if (n <= 0)
+            last_ = n;
+        return n;
     }
     const long n = std::min(maxFrames, end_ - begin_);
     std::memcpy(interleaved, frames_.data() + begin_ * channels_, sizeof(float) * n * channels_);

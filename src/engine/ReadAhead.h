@@ -1,11 +1,13 @@
 #pragma once
 // A decoder read in bursts: a playback's render thread wakes once an output
 // period and wants a period's frames, and a decoder woken that often runs
-// with its tables out of the cache. Behind this it decodes a stretch of
-// frames at a time (what the stages after it do is untouched: volume, bands,
-// pitch and pause act on every frame as before), and hands them out as they
-// are asked for; a seek drops what it holds. The frames are the decoder's
-// own, in the same order.
+// with its tables out of the cache. topUp decodes a long stretch at once,
+// called when the ring after the stages is full, so that the burst never
+// keeps the ring waiting; read hands the frames out as they are asked for,
+// and goes to the decoder itself when it holds none (after a seek, or before
+// the first burst). What the stages after it do is untouched (volume, bands,
+// pitch and pause act on every frame as before); a seek drops what it holds.
+// The frames are the decoder's own, in the same order.
 #include <memory>
 #include <vector>
 
@@ -17,16 +19,17 @@ namespace engine
 class ReadAhead : public Decoder
 {
   public:
-    // frames: the stretch decoded at a time (at least one read's worth).
+    // frames: the stretch held at most.
     ReadAhead(std::unique_ptr<Decoder> inner, long frames);
 
     const StreamInfo &info() const override { return inner_->info(); }
     long read(float *interleaved, long maxFrames) override;
     bool seek(int64_t frame) override;
 
-  private:
-    void refill();
+    // Fills the stretch once little of it is left. The thread that reads.
+    void topUp();
 
+  private:
     std::unique_ptr<Decoder> inner_;
     const int channels_;
     const long capacity_; // frames

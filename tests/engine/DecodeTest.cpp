@@ -227,31 +227,37 @@ class CountingDecoder : public engine::Decoder
 };
 
 // The frames read from a burst-reading decoder: each frame once, in order,
-// then the stream's own end or error (not before the frames held); a seek
-// drops what was held and goes on from the place sought.
+// whether read straight through or from what a burst holds, then the
+// stream's own end or error (not before the frames held); a seek drops what
+// was held and goes on from the place sought.
 TEST(ReadAhead, HandsOutTheDecodersFramesThenItsEndAndStartsAfreshOnASeek)
 {
     for (const long endCode : {0L, -1L}) {
-        engine::ReadAhead r(std::make_unique<CountingDecoder>(10000, endCode), 3000);
+        engine::ReadAhead r(std::make_unique<CountingDecoder>(20000, endCode), 5000);
         std::vector<float> block(2 * 1024);
         const auto readAll = [&](int64_t from) {
             int64_t next = from;
             long n;
-            while ((n = r.read(block.data(), 1024)) > 0)
+            for (int step = 0; (n = r.read(block.data(), 1024)) > 0; ++step) {
                 for (long i = 0; i < n; ++i, ++next)
                     if (block[2 * i] != static_cast<float>(next) || block[2 * i + 1] != block[2 * i])
                         return int64_t{-1};
+                if (step % 3 == 1) // bursts now and then, between straight reads
+                    r.topUp();
+            }
             EXPECT_EQ(n, endCode);
+            r.topUp();
             EXPECT_EQ(r.read(block.data(), 1024), endCode) << "the end stays";
             return next;
         };
-        EXPECT_EQ(readAll(0), 10000) << endCode;
+        EXPECT_EQ(readAll(0), 20000) << endCode;
         ASSERT_TRUE(r.seek(4321));
-        EXPECT_EQ(readAll(4321), 10000) << endCode;
-        // A seek in the middle of what is held.
+        EXPECT_EQ(readAll(4321), 20000) << endCode;
+        // A seek while a burst is held.
         ASSERT_TRUE(r.seek(0));
+        r.topUp();
         ASSERT_EQ(r.read(block.data(), 100), 100);
         ASSERT_TRUE(r.seek(9000));
-        EXPECT_EQ(readAll(9000), 10000) << endCode;
+        EXPECT_EQ(readAll(9000), 20000) << endCode;
     }
 }
