@@ -572,9 +572,10 @@ void Playback::writeToRing(const float *frames, long count)
         }
         const long wanted = std::max(std::min(refill, limit), std::min(count - done, limit));
         // The ring is as full as it is kept, so the output has the most to
-        // play while the decoder runs ahead (the room is looked at again
-        // before the wait).
-        decoder_->topUp();
+        // play while the decoder runs ahead, for at most half of what the
+        // ring holds (the room is looked at again before the wait).
+        decoder_->topUp(std::chrono::steady_clock::now() +
+                        std::chrono::microseconds(500000L * ring_.available() / info_.sampleRate));
         // The wake-up count is read before the fill is published: a pull that
         // sees the fill and counts a wake-up after this read ends the wait.
         uint32_t seen = producerWake_.load();

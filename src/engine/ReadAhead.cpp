@@ -21,7 +21,7 @@ ReadAhead::ReadAhead(std::unique_ptr<Decoder> inner, long frames)
 {
 }
 
-void ReadAhead::topUp()
+void ReadAhead::topUp(std::chrono::steady_clock::time_point until)
 {
     const long held = end_ - begin_;
     if (last_ <= 0 || held >= kLowFrames)
@@ -29,7 +29,7 @@ void ReadAhead::topUp()
     std::memmove(frames_.data(), frames_.data() + begin_ * channels_, sizeof(float) * held * channels_);
     begin_ = 0;
     end_ = held;
-    while (end_ < capacity_) {
+    while (end_ < capacity_ && std::chrono::steady_clock::now() < until) {
         const long n =
             inner_->read(frames_.data() + end_ * channels_, std::min(kReadFrames, capacity_ - end_));
         if (n <= 0) {

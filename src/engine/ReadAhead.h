@@ -8,6 +8,7 @@
 // the first burst). What the stages after it do is untouched (volume, bands,
 // pitch and pause act on every frame as before); a seek drops what it holds.
 // The frames are the decoder's own, in the same order.
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,9 @@ class ReadAhead : public Decoder
     long read(float *interleaved, long maxFrames) override;
     bool seek(int64_t frame) override;
 
-    // Fills the stretch once little of it is left. The thread that reads.
-    void topUp();
+    // Fills the stretch once little of it is left, stopping at until (a slow
+    // decoder or disk goes on at the next burst). The thread that reads.
+    void topUp(std::chrono::steady_clock::time_point until);
 
   private:
     std::unique_ptr<Decoder> inner_;

@@ -243,10 +243,10 @@ TEST(ReadAhead, HandsOutTheDecodersFramesThenItsEndAndStartsAfreshOnASeek)
                     if (block[2 * i] != static_cast<float>(next) || block[2 * i + 1] != block[2 * i])
                         return int64_t{-1};
                 if (step % 3 == 1) // bursts now and then, between straight reads
-                    r.topUp();
+                    r.topUp(std::chrono::steady_clock::now() + std::chrono::seconds(10));
             }
             EXPECT_EQ(n, endCode);
-            r.topUp();
+            r.topUp(std::chrono::steady_clock::now() + std::chrono::seconds(10));
             EXPECT_EQ(r.read(block.data(), 1024), endCode) << "the end stays";
             return next;
         };
@@ -255,7 +255,7 @@ TEST(ReadAhead, HandsOutTheDecodersFramesThenItsEndAndStartsAfreshOnASeek)
         EXPECT_EQ(readAll(4321), 20000) << endCode;
         // A seek while a burst is held.
         ASSERT_TRUE(r.seek(0));
-        r.topUp();
+        r.topUp(std::chrono::steady_clock::now() + std::chrono::seconds(10));
         ASSERT_EQ(r.read(block.data(), 100), 100);
         ASSERT_TRUE(r.seek(9000));
         EXPECT_EQ(readAll(9000), 20000) << endCode;
