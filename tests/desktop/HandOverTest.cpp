@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <cstdio>
@@ -131,7 +132,8 @@ TEST_F(HandOverTest, OnlyALivePlayerKeepsTheFolderWhateverTheLockFileHolds)
         return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
                QSysInfo::machineHostName().toUtf8() + '\n';
     };
-    enum class Held { No, OffBus, OnBus };
+    // Older players held the folder with a QLockFile of their own making.
+    enum class Held { No, OffBus, OnBus, ByAnOlderPlayer };
     struct Case {
         const char *left;
         bool exists;
@@ -152,6 +154,7 @@ TEST_F(HandOverTest, OnlyALivePlayerKeepsTheFolderWhateverTheLockFileHolds)
          Claim::First, Claim::First},
         {"a player on no bus", false, {}, Held::OffBus, Claim::Locked, Claim::Locked},
         {"a player on the bus", false, {}, Held::OnBus, Claim::Running, Claim::Locked},
+        {"an older player", false, {}, Held::ByAnOlderPlayer, Claim::Locked, Claim::Locked},
     };
     int connections = 0;
     for (const Case &c : cases) {
@@ -162,7 +165,11 @@ TEST_F(HandOverTest, OnlyALivePlayerKeepsTheFolderWhateverTheLockFileHolds)
             if (c.exists)
                 folder.write(SingleInstance::LockFileName, c.bytes);
             Holder holder;
-            if (c.held != Held::No) {
+            QLockFile older(lockFile);
+            if (c.held == Held::ByAnOlderPlayer) {
+                older.setStaleLockTime(0);
+                ASSERT_TRUE(older.tryLock(0));
+            } else if (c.held != Held::No) {
                 ASSERT_TRUE(holder.start(folder.path(), c.held == Held::OnBus ? bus.address() : QString()));
             }
             const auto connection = [&] {
