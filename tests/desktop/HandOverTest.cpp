@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "AsUser.h"
 #include "PrivateBus.h"
 #include "ProgramFixture.h"
 #include "desktop/OutsideFiles.h"
@@ -188,6 +189,31 @@ TEST_F(HandOverTest, OnlyALivePlayerKeepsTheFolderWhateverTheLockFileHolds)
             EXPECT_FALSE(QFile::exists(lockFile));
         }
     }
+}
+
+// A lock file the user may not write (made read-only, or left by a run as
+// another user) that no one holds keeps no one out either: a lock needs no
+// writing.
+TEST(SingleInstanceLock, AReadOnlyLockFileThatNoOneHoldsIsNoLock)
+{
+    if (testsupport::rerunAsUser())
+        return;
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(gone.waitForStarted(5000));
+    const QByteArray deadPid = QByteArray::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished(5000));
+    ProgramFolder folder;
+    const QString lockFile = folder.file(SingleInstance::LockFileName);
+    folder.write(SingleInstance::LockFileName,
+                 deadPid + "\nlirandel\n" + QSysInfo::machineHostName().toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(lockFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    auto first = std::make_unique<SingleInstance>(folder.path(), QDBusConnection(QStringLiteral("no bus")));
+    EXPECT_EQ(first->claim(), Claim::First);
+    SingleInstance second(folder.path(), QDBusConnection(QStringLiteral("no bus")));
+    EXPECT_EQ(second.claim(), Claim::Locked);
+    first.reset();
+    EXPECT_FALSE(QFile::exists(lockFile));
 }
 
 TEST_F(HandOverTest, OneFolderHasOnePlayerAndTwoFoldersTwo)
