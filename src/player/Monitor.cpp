@@ -17,16 +17,33 @@ Monitor::Monitor(Player &p, QObject *parent) : QObject(parent), player(p)
 {
     timer.setInterval(IntervalMs);
     connect(&timer, &QTimer::timeout, this, &Monitor::tick);
+    TitleScroll &scroll = player.titleScroll();
+    connect(&scroll, &TitleScroll::runningChanged, this, &Monitor::followScroll);
+    connect(&scroll, &TitleScroll::aboutToStep, this, [this] {
+        if (running)
+            tick();
+    });
 }
 
 void Monitor::start()
 {
-    timer.start();
+    running = true;
+    followScroll();
 }
 
 void Monitor::stop()
 {
-    timer.stop();
+    running = false;
+    followScroll();
+}
+
+void Monitor::followScroll()
+{
+    const bool own = running && !player.titleScroll().isRunning();
+    if (own && !timer.isActive())
+        timer.start();
+    else if (!own)
+        timer.stop();
 }
 
 void Monitor::showClock()

@@ -3,7 +3,9 @@
 // sensibly allows; the older system delivered about 64 ticks a second) it
 // refreshes the date, clock, elapsed and remaining time, the seek bar and the
 // pitch label, runs the play-mode sequencing, and handles the title-stop
-// option.
+// option. While the title scroll runs, the tick rides on the scroll's own
+// 18 ms wake-up instead of a timer of its own: the display moves on the same
+// beat and the program wakes half as often.
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -23,7 +25,7 @@ class Monitor : public QObject
 
     void start();
     void stop();
-    bool isRunning() const { return timer.isActive(); }
+    bool isRunning() const { return running; }
 
     // One tick, in order: 1 date and clock labels; 2 vbmp3_getPlaySamples and
     // vbmp3_getTotalSamples; 3 while playing, the state query, elapsed and
@@ -46,6 +48,8 @@ class Monitor : public QObject
 
   private:
     void showClock();
+    // The own timer runs while the monitor runs and the scroll does not.
+    void followScroll();
 
     // The text last made for a number: a tick where the number did not move
     // formats (and allocates) nothing, and the label compares equal.
@@ -57,6 +61,7 @@ class Monitor : public QObject
 
     Player &player;
     QTimer timer;
+    bool running = false;
     qint64 shownSecond = -1;
     Shown elapsed, remaining, pitch;
 };
