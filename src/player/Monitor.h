@@ -5,7 +5,11 @@
 // pitch label, runs the play-mode sequencing, and handles the title-stop
 // option. While the title scroll runs, the tick rides on the scroll's own
 // 18 ms wake-up instead of a timer of its own: the display moves on the same
-// beat and the program wakes half as often.
+// beat and the program wakes half as often. While nothing but the clock can
+// move (no track playing, nothing pending for a tick to act on), the next
+// tick waits for the clock's next second, so an idle or paused player costs
+// next to nothing; hurry() (a command, the user's input) brings the next tick
+// back within 15 ms.
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -35,6 +39,13 @@ class Monitor : public QObject
     // pitch label.
     void tick();
 
+    // Something may have changed that a tick acts on: the next tick comes
+    // within IntervalMs, whatever the clock.
+    void hurry();
+    // Nothing but the clock's second can move the display, and no tick step
+    // can act: the state this waits on changes only by a command.
+    bool quiet() const;
+
     // Step 5 of the tick, the play-mode sequencing: all of it (the OpenPending
     // rule, repeat, track, random, and the stopped-with-no-mode rule). Filled
     // in by the Sequencer; run only while CurrentTrackPath is not empty. While
@@ -50,6 +61,8 @@ class Monitor : public QObject
     void showClock();
     // The own timer runs while the monitor runs and the scroll does not.
     void followScroll();
+    // After a tick: 15 ms, or until the clock's next second when quiet.
+    void scheduleNext();
 
     // The text last made for a number: a tick where the number did not move
     // formats (and allocates) nothing, and the label compares equal.

@@ -150,6 +150,7 @@ TEST_F(DisplayTest, WhileTheTitleScrollsTheMonitorTicksWithEachStepAndByItselfOt
     ASSERT_TRUE(writeToneWav(path, 30));
     p->engine.setOutput("null"); // paced: the track plays on meanwhile
     p->open(path);
+    p->player.transport().playPause(); // played as the play button does: EngineState 1
     player::Monitor &monitor = p->player.monitor();
     player::TitleScroll &scroll = p->player.titleScroll();
     ASSERT_TRUE(scroll.isRunning());
@@ -182,4 +183,51 @@ TEST_F(DisplayTest, WhileTheTitleScrollsTheMonitorTicksWithEachStepAndByItselfOt
     QTest::qWait(100);
     EXPECT_EQ(ticks.count(), 0);
     EXPECT_FALSE(monitor.isRunning());
+}
+
+// With nothing to act on (no track, or a paused one) the monitor ticks when
+// the clock's second turns, not every 15 ms; hurry() or a playing track bring
+// the 15 ms ticks back.
+TEST_F(DisplayTest, AQuietMonitorTicksWithTheClocksSecondAndHurriesWhenAsked)
+{
+    player::Monitor &monitor = p->player.monitor();
+    QSignalSpy ticks(&monitor, &player::Monitor::ticked);
+    monitor.start();
+    QTest::qWait(40); // the first tick finds nothing to do
+    ASSERT_TRUE(monitor.quiet());
+    ticks.clear();
+    const QString clock = d().label(7);
+    QTest::qWait(1100);
+    EXPECT_GE(ticks.count(), 1);
+    EXPECT_LE(ticks.count(), 3);
+    EXPECT_NE(d().label(7), clock); // the clock moved on all the same
+
+    // A command changes what a tick shows: asked, the next tick comes soon.
+    p->player.transport().pitchUp();
+    ticks.clear();
+    monitor.hurry();
+    QTest::qWait(60);
+    EXPECT_GE(ticks.count(), 1);
+    EXPECT_EQ(d().label(18), QStringLiteral("120%"));
+
+    // Playing (the scroll parked by TitleStop), the monitor ticks by itself.
+    const QString path = folder.file(QStringLiteral("song.wav"));
+    ASSERT_TRUE(writeToneWav(path, 30));
+    p->engine.setOutput("null");
+    p->player.mViewTitleStop();
+    p->open(path);
+    p->player.transport().playPause();
+    ASSERT_EQ(p->player.state().EngineState, 1);
+    QTest::qWait(40);
+    ASSERT_FALSE(monitor.quiet());
+    ticks.clear();
+    QTest::qWait(300);
+    EXPECT_GE(ticks.count(), 5);
+
+    p->player.transport().playPause(); // paused: quiet again
+    QTest::qWait(40);
+    EXPECT_TRUE(monitor.quiet());
+    ticks.clear();
+    QTest::qWait(300);
+    EXPECT_LE(ticks.count(), 1);
 }
