@@ -324,6 +324,9 @@ void Mpris::ticked()
 
 void Mpris::afterCommand()
 {
+    // A command from the bus is no input to the windows: the monitor's next
+    // tick is asked for here, as the windows' input asks for it.
+    p.player.monitor().hurry();
     refresh();
 }
 

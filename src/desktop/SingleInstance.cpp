@@ -9,6 +9,12 @@
 
 #include "HandOverAdaptor.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace desktop
 {
 
@@ -17,6 +23,17 @@ namespace
 // A running player answers at once (the work runs after the answer); this
 // long only when it is busy starting up.
 constexpr int HandOverTimeoutMs = 20000;
+
+// The same file: the one open and the one under the name now.
+bool sameFile(int fd, const QByteArray &path)
+{
+    struct stat open {
+    };
+    struct stat named {
+    };
+    return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
 } // namespace
 
 SingleInstance::SingleInstance(const QString &programDir, QDBusConnection bus, QObject *parent)
@@ -31,6 +48,7 @@ SingleInstance::~SingleInstance()
         bus.unregisterObject(ObjectPath);
         bus.unregisterService(serviceName);
     }
+    releaseLock();
 }
 
 QString SingleInstance::folderKey(const QString &programDir)
@@ -64,18 +82,65 @@ SingleInstance::Claim SingleInstance::claim()
             // The bus did not answer: the lock file alone decides.
         }
     }
-    // Held for the whole run: never stale by age, only when its process is gone.
-    lock = std::make_unique<QLockFile>(QDir(dir).filePath(LockFileName));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (ownsName) {
-            bus.unregisterObject(ObjectPath);
-            bus.unregisterService(serviceName);
-            ownsName = false;
-        }
-        return lock->error() == QLockFile::LockFailedError ? Claim::Locked : Claim::First;
+    const Claim locked = takeLock();
+    if (locked != Claim::First && ownsName) {
+        bus.unregisterObject(ObjectPath);
+        bus.unregisterService(serviceName);
+        ownsName = false;
     }
+    return locked;
+}
+
+SingleInstance::Claim SingleInstance::takeLock()
+{
+    const QByteArray path = QFile::encodeName(QDir(dir).filePath(LockFileName));
+    // A player that ends removes its file; a start that opened the file just
+    // before may then hold the lock of a name no one else sees, so it tries
+    // again on the file that is there now (a few times: then it keeps what it
+    // holds).
+    int fd = -1;
+    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
+            fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); // a lock needs no writing
+        if (fd < 0)
+            return Claim::First; // a folder where no lock can be made (read-only) keeps no one out
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            // A file system without locks keeps no one out either.
+            return held ? Claim::Locked : Claim::First;
+        }
+        if (!sameFile(fd, path) && attempt < 9) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    // Whatever an earlier run left in the file goes. The number is only a
+    // note: the lock holds without it (a full disk).
+    const QByteArray owner = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::write(fd, owner.constData(), size_t(owner.size()));
+    }
+    lockFd = fd;
     return Claim::First;
+}
+
+void SingleInstance::releaseLock()
+{
+    if (lockFd < 0)
+        return;
+    // Removed while still held, and only while it is this player's file (not
+    // one made after a person deleted it).
+    const QByteArray path = QFile::encodeName(QDir(dir).filePath(LockFileName));
+    if (sameFile(lockFd, path))
+        ::unlink(path.constData());
+    ::close(lockFd);
+    lockFd = -1;
 }
 
 bool SingleInstance::handOver(const QStringList &paths)

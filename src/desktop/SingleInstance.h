@@ -5,7 +5,14 @@
 // A program folder is claimed twice: by a lock file in the folder (".lirandel.lock",
 // held for the whole run, so even a player on another session bus or with
 // none at all keeps a second one out) and, on the session bus, by the folder's
-// own bus name, where the running player takes the files of a second start:
+// own bus name, where the running player takes the files of a second start.
+//
+// The lock is the kernel's (flock) on that file, not the file itself: it ends
+// with the process however that ends, so a file that a crash, a power cut or
+// a full disk left behind (empty, half written, naming a process long gone or
+// a number since given to another) keeps no one out. What the file holds (the
+// player's process number) is only for a person who looks.
+//
 //
 //   org.lirandel.Lirandel.Folder_<16 hex digits>   object /org/lirandel/Lirandel,
 //   interface org.lirandel.Lirandel.Instance: Open(as paths), Raise()
@@ -15,11 +22,9 @@
 // name is a separate matter (Mpris): the standard name for the first player on
 // the bus, "instance<same digits>" after it for a player of another folder.
 #include <QDBusConnection>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 namespace desktop
 {
@@ -66,11 +71,14 @@ class SingleInstance : public QObject
 
   private:
     void deliver();
+    // The folder's lock: First, Locked while another process holds it.
+    Claim takeLock();
+    void releaseLock();
 
     QString dir;
     QDBusConnection bus;
     QString serviceName;
-    std::unique_ptr<QLockFile> lock;
+    int lockFd = -1; // the open lock file while this player holds it
     bool ownsName = false;
     bool isReady = false;
     // Queued requests: a path list, or an empty list for Raise.

@@ -16,17 +16,72 @@ namespace player
 Monitor::Monitor(Player &p, QObject *parent) : QObject(parent), player(p)
 {
     timer.setInterval(IntervalMs);
-    connect(&timer, &QTimer::timeout, this, &Monitor::tick);
+    // The wait for the clock's next second ends on it, not up to 5 % later.
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, [this] {
+        tick();
+        scheduleNext();
+    });
+    TitleScroll &scroll = player.titleScroll();
+    connect(&scroll, &TitleScroll::runningChanged, this, &Monitor::followScroll);
+    connect(&scroll, &TitleScroll::aboutToStep, this, [this] {
+        if (running)
+            tick();
+    });
 }
 
 void Monitor::start()
 {
-    timer.start();
+    running = true;
+    followScroll();
 }
 
 void Monitor::stop()
 {
-    timer.stop();
+    running = false;
+    followScroll();
+}
+
+void Monitor::followScroll()
+{
+    const bool own = running && !player.titleScroll().isRunning();
+    if (own && !timer.isActive())
+        timer.start(IntervalMs);
+    else if (!own)
+        timer.stop();
+}
+
+bool Monitor::quiet() const
+{
+    const PlayerState &st = player.state();
+    const TitleScroll &scroll = player.titleScroll();
+    // Playing, the track may end; stopped with play requested, a play mode
+    // may go on; an open in progress or a scroll to start (TitleStop off) is
+    // a tick's work.
+    const bool scrollToStart =
+        scroll.TitleRestartPending && !player.options().isOn(settings::Options::TitleStop);
+    return st.EngineState != 1 && !(st.EngineState == 0 && st.PlayRequested) && !st.OpenPending &&
+           !scroll.isRunning() && !scrollToStart;
+}
+
+void Monitor::scheduleNext()
+{
+    if (!timer.isActive())
+        return;
+    int next = IntervalMs;
+    if (quiet()) {
+        // Just past the next second, when the clock label changes.
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        next = int(1000 - ms % 1000) + 1;
+    }
+    if (timer.interval() != next || next != IntervalMs)
+        timer.start(next);
+}
+
+void Monitor::hurry()
+{
+    if (timer.isActive() && timer.interval() != IntervalMs)
+        timer.start(IntervalMs);
 }
 
 void Monitor::showClock()

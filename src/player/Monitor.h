@@ -3,7 +3,13 @@
 // sensibly allows; the older system delivered about 64 ticks a second) it
 // refreshes the date, clock, elapsed and remaining time, the seek bar and the
 // pitch label, runs the play-mode sequencing, and handles the title-stop
-// option.
+// option. While the title scroll runs, the tick rides on the scroll's own
+// 18 ms wake-up instead of a timer of its own: the display moves on the same
+// beat and the program wakes half as often. While nothing but the clock can
+// move (no track playing, nothing pending for a tick to act on), the next
+// tick waits for the clock's next second, so an idle or paused player costs
+// next to nothing; hurry() (a command, the user's input) brings the next tick
+// back within 15 ms.
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -23,7 +29,7 @@ class Monitor : public QObject
 
     void start();
     void stop();
-    bool isRunning() const { return timer.isActive(); }
+    bool isRunning() const { return running; }
 
     // One tick, in order: 1 date and clock labels; 2 vbmp3_getPlaySamples and
     // vbmp3_getTotalSamples; 3 while playing, the state query, elapsed and
@@ -32,6 +38,13 @@ class Monitor : public QObject
     // the strip and stops the scroll, else a pending restart starts it; 7 the
     // pitch label.
     void tick();
+
+    // Something may have changed that a tick acts on: the next tick comes
+    // within IntervalMs, whatever the clock.
+    void hurry();
+    // Nothing but the clock's second can move the display, and no tick step
+    // can act: the state this waits on changes only by a command.
+    bool quiet() const;
 
     // Step 5 of the tick, the play-mode sequencing: all of it (the OpenPending
     // rule, repeat, track, random, and the stopped-with-no-mode rule). Filled
@@ -46,6 +59,10 @@ class Monitor : public QObject
 
   private:
     void showClock();
+    // The own timer runs while the monitor runs and the scroll does not.
+    void followScroll();
+    // After a tick: 15 ms, or until the clock's next second when quiet.
+    void scheduleNext();
 
     // The text last made for a number: a tick where the number did not move
     // formats (and allocates) nothing, and the label compares equal.
@@ -57,6 +74,7 @@ class Monitor : public QObject
 
     Player &player;
     QTimer timer;
+    bool running = false;
     qint64 shownSecond = -1;
     Shown elapsed, remaining, pitch;
 };

@@ -117,6 +117,7 @@ void Player::OpenTrack()
 {
     if (!engineReady())
         return;
+    poll->hurry(); // a track: the monitor has work on its next tick
     const QByteArray path = common::Engine::path(st.CurrentTrackPath);
     eng.stop();
     eng.close();
@@ -367,6 +368,7 @@ void Player::mViewTitleStop()
     opts.toggle(Options::TitleStop);
     if (opts.isOn(Options::TitleStop))
         scroll->TitleRestartPending = true;
+    poll->hurry();
 }
 
 void Player::mViewTagGenreNumberView()

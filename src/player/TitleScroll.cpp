@@ -9,18 +9,30 @@ TitleScroll::TitleScroll(MainDisplay &d, QObject *parent) : QObject(parent), dis
 {
     timer.setInterval(PeriodMs);
     timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, this, &TitleScroll::ScrollTitleProc);
+    connect(&timer, &QTimer::timeout, this, &TitleScroll::timerTick);
 }
 
 void TitleScroll::start()
 {
-    if (!timer.isActive())
-        timer.start();
+    if (timer.isActive())
+        return;
+    timer.start();
+    emit runningChanged(true);
 }
 
 void TitleScroll::stop()
 {
+    if (!timer.isActive())
+        return;
     timer.stop();
+    emit runningChanged(false);
+}
+
+void TitleScroll::timerTick()
+{
+    emit aboutToStep();
+    if (timer.isActive())
+        ScrollTitleProc();
 }
 
 void TitleScroll::restart()

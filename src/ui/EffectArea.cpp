@@ -12,6 +12,13 @@ EffectArea::EffectArea(QWidget *parent) : QWidget(parent)
     // Every pixel is the image's: no background to fill, nothing behind to paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    ServerPicture::prepareWidget(this);
+}
+
+void EffectArea::showNow()
+{
+    if (!shown || !server.put(*shown))
+        update();
 }
 
 void EffectArea::setImage(const QImage *image)

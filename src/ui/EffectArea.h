@@ -5,6 +5,8 @@
 // the right button reports rightPressed() at once, where the pointer is.
 #include <QWidget>
 
+#include "ui/ServerPicture.h"
+
 class QImage;
 
 namespace ui
@@ -18,6 +20,9 @@ class EffectArea : public QWidget
 
     // The image to show; it must outlive the area. Null shows white.
     void setImage(const QImage *image);
+    // Shows the image as it stands now: put into the window at once on X11,
+    // else through an ordinary repaint.
+    void showNow();
 
   signals:
     void clicked();
@@ -30,6 +35,7 @@ class EffectArea : public QWidget
 
   private:
     const QImage *shown = nullptr;
+    ServerPicture server{this};
     bool leftDown = false;
 };
 

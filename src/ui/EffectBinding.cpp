@@ -100,7 +100,7 @@ void EffectBinding::repaintArea()
     framePending = false;
     shortly.stop();
     if (window.isVisible() && !window.isMinimized())
-        window.face().effectArea()->update();
+        window.face().effectArea()->showNow();
 }
 
 } // namespace ui

@@ -1,11 +1,30 @@
 #include "ui/ProgramWindows.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "ui/MainMenus.h"
 
 namespace ui
 {
 
 using W = settings::WindowPlaces;
+
+bool ProgramWindows::InputWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::Drop:
+    case QEvent::Shortcut:
+        monitor.hurry();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void ProgramWindows::onMenu(const char *item, const std::function<void()> &command)
 {
@@ -26,8 +45,9 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
       genreFrame(p.genres, p.songs, form3.genreFrameHost()), tray(form1.windowIcon()),
       desktop({form1, form3, form4, form5, form6, bind6, p.options, p.places, p.desktop, p.player.display(),
                tray}),
-      effects(form1, p.effects), convertProgress(p.conversions, &form1)
+      effects(form1, p.effects), convertProgress(p.conversions, &form1), inputWatch(p.player.monitor())
 {
+    QCoreApplication::instance()->installEventFilter(&inputWatch);
     // Start-up shows the sub-windows whose open flag was stored as 1.
     p.startup.showWindow = [this](W::Window w) { open(w); };
     onMenu("mProperty", [this] { open(W::Property); });

@@ -60,6 +60,16 @@ struct ProgramWindows {
     ui::EffectBinding effects;
     // The conversions' progress window, over the main window.
     ui::ConvertWindow convertProgress;
+
+  private:
+    // The user's input (a click, a key, a wheel turn, a drop, in any of the
+    // windows) may run a command: the monitor's next tick then comes soon,
+    // even when it was waiting for the clock's next second.
+    struct InputWatch : QObject {
+        explicit InputWatch(player::Monitor &m) : monitor(m) {}
+        bool eventFilter(QObject *watched, QEvent *event) override;
+        player::Monitor &monitor;
+    } inputWatch;
 };
 
 } // namespace ui

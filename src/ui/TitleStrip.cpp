@@ -12,6 +12,7 @@ TitleStrip::TitleStrip(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("Picture7"));
     // Every pixel of the band is painted here: nothing beneath is drawn first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    ServerPicture::prepareWidget(this);
 }
 
 void TitleStrip::setLabels(StripLabel *t, StripLabel *a)
@@ -32,8 +33,9 @@ void TitleStrip::setPlace(int newLeft, int newWidth)
     if (newLeft == left)
         return;
     left = newLeft;
-    update();
     emit moved();
+    if (!server.show(left))
+        repaint();
 }
 
 void TitleStrip::refresh()
@@ -49,6 +51,7 @@ void TitleStrip::refresh()
             if (l && !l->isHidden())
                 drawLabel(p, l);
     }
+    server.setImage(picture);
     update();
 }
 

@@ -3,13 +3,15 @@
 // (Label16) and the artist (Label14) scroll by. The two labels hold the texts,
 // fonts and colours and keep the places the display record gives them; the
 // strip draws them once into an image and shows that image at the strip's
-// left edge, so a scroll step (one pixel every 18 ms) repaints only this band
-// with one copy, with no text layout and no widget moved. The pixels are the
-// ones the labels themselves would draw on a black strip at that place.
+// left edge, so a scroll step (one pixel every 18 ms) needs no text layout and
+// moves no widget. On X11 the image is kept by the X server and a step is one
+// copy there (ServerPicture); elsewhere a step repaints this band at once. The
+// pixels are the ones the labels themselves would draw on a black strip.
 #include <QImage>
 #include <QWidget>
 
 #include "ui/ClickLabel.h"
+#include "ui/ServerPicture.h"
 
 namespace ui
 {
@@ -59,6 +61,7 @@ class TitleStrip : public QWidget
     int left = 0;
     int width = 0;
     QImage picture;
+    ServerPicture server{this};
 };
 
 } // namespace ui

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "AsUser.h"
 #include "PrivateBus.h"
 #include "ProgramFixture.h"
 #include "desktop/OutsideFiles.h"
@@ -16,6 +20,17 @@
 #include "songlist/ListFile.h"
 
 using desktop::SingleInstance;
+
+namespace desktop
+{
+// Readable claims in test failures.
+inline void PrintTo(SingleInstance::Claim claim, std::ostream *os)
+{
+    *os << (claim == SingleInstance::Claim::First     ? "First"
+            : claim == SingleInstance::Claim::Running ? "Running"
+                                                      : "Locked");
+}
+} // namespace desktop
 using desktoptest::PrivateBus;
 using desktoptest::waitFor;
 using playertest::Program;
@@ -49,7 +64,157 @@ void onBus(QProcess &process, const PrivateBus &bus)
     process.setProcessEnvironment(env);
 }
 
+const char HoldDirVariable[] = "LIRANDEL_HOLD_DIR";
+const char HoldBusVariable[] = "LIRANDEL_HOLD_BUS";
+
+// A player of the folder in a process of its own (HoldsTheFolder below), on
+// the test's bus or on none.
+class Holder
+{
+  public:
+    bool start(const QString &dir, const QString &busAddress)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(HoldDirVariable), dir);
+        env.insert(QString::fromLatin1(HoldBusVariable), busAddress);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_also_run_disabled_tests"),
+                       QStringLiteral("--gtest_filter=SingleInstanceChild.DISABLED_HoldsTheFolder")});
+        QByteArray said;
+        while (!said.contains("held\n") && process.waitForReadyRead(10000))
+            said += process.readAllStandardOutput();
+        return said.contains("held\n");
+    }
+    ~Holder()
+    {
+        process.closeWriteChannel(); // the holder's cue to end
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(1000);
+    }
+
+  private:
+    QProcess process;
+};
+
 } // namespace
+
+// The child of the table below: claims the folder, says so and holds it until
+// its input ends.
+TEST(SingleInstanceChild, DISABLED_HoldsTheFolder)
+{
+    const QString dir = qEnvironmentVariable(HoldDirVariable);
+    const QString address = qEnvironmentVariable(HoldBusVariable);
+    ASSERT_FALSE(dir.isEmpty());
+    QDBusConnection bus = address.isEmpty()
+                              ? QDBusConnection(QStringLiteral("no bus"))
+                              : QDBusConnection::connectToBus(address, QStringLiteral("holder"));
+    SingleInstance holder(dir, bus);
+    ASSERT_EQ(holder.claim(), Claim::First);
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    char c;
+    while (std::fread(&c, 1, 1, stdin) == 1) {
+    }
+}
+
+// Only a live player keeps a start out: a lock file that a crash, a power cut
+// or a full disk left empty, half written or naming a process that holds
+// nothing leaves the folder free, on the bus and off it.
+TEST_F(HandOverTest, OnlyALivePlayerKeepsTheFolderWhateverTheLockFileHolds)
+{
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(gone.waitForStarted(5000));
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(5000));
+    const auto record = [](qint64 pid) {
+        return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+               QSysInfo::machineHostName().toUtf8() + '\n';
+    };
+    // Older players held the folder with a QLockFile of their own making.
+    enum class Held { No, OffBus, OnBus, ByAnOlderPlayer };
+    struct Case {
+        const char *left;
+        bool exists;
+        QByteArray bytes;
+        Held held;
+        Claim onBus;
+        Claim offBus;
+    };
+    const Case cases[] = {
+        {"no lock file", false, {}, Held::No, Claim::First, Claim::First},
+        {"an empty lock file", true, {}, Held::No, Claim::First, Claim::First},
+        {"a lock file cut short", true, record(deadPid).left(3), Held::No, Claim::First, Claim::First},
+        {"garbage", true, QByteArray("\0\xff\xfe lock?\r\n\n\n", 13), Held::No, Claim::First, Claim::First},
+        {"a dead process", true, record(deadPid), Held::No, Claim::First, Claim::First},
+        // Its number given again to a live process that holds nothing (after a
+        // restart, say a player of another folder).
+        {"a live process that holds nothing", true, record(QCoreApplication::applicationPid()), Held::No,
+         Claim::First, Claim::First},
+        {"a player on no bus", false, {}, Held::OffBus, Claim::Locked, Claim::Locked},
+        {"a player on the bus", false, {}, Held::OnBus, Claim::Running, Claim::Locked},
+        {"an older player", false, {}, Held::ByAnOlderPlayer, Claim::Locked, Claim::Locked},
+    };
+    int connections = 0;
+    for (const Case &c : cases) {
+        for (const bool onBus : {true, false}) {
+            SCOPED_TRACE(std::string(c.left) + (onBus ? ", on the bus" : ", without a bus"));
+            ProgramFolder folder;
+            const QString lockFile = folder.file(SingleInstance::LockFileName);
+            if (c.exists)
+                folder.write(SingleInstance::LockFileName, c.bytes);
+            Holder holder;
+            QLockFile older(lockFile);
+            if (c.held == Held::ByAnOlderPlayer) {
+                older.setStaleLockTime(0);
+                ASSERT_TRUE(older.tryLock(0));
+            } else if (c.held != Held::No) {
+                ASSERT_TRUE(holder.start(folder.path(), c.held == Held::OnBus ? bus.address() : QString()));
+            }
+            const auto connection = [&] {
+                return bus.connect(QStringLiteral("claim %1").arg(++connections));
+            };
+            auto instance = std::make_unique<SingleInstance>(
+                folder.path(), onBus ? connection() : QDBusConnection(QStringLiteral("no bus")));
+            EXPECT_EQ(instance->claim(), onBus ? c.onBus : c.offBus);
+            if (c.held != Held::No)
+                continue;
+            // The folder is this player's now: a second start is kept out,
+            // and the end lets the folder go.
+            SingleInstance second(folder.path(), QDBusConnection(QStringLiteral("no bus")));
+            EXPECT_EQ(second.claim(), Claim::Locked);
+            instance.reset();
+            EXPECT_FALSE(QFile::exists(lockFile));
+        }
+    }
+}
+
+// A lock file the user may not write (made read-only, or left by a run as
+// another user) that no one holds keeps no one out either: a lock needs no
+// writing.
+TEST(SingleInstanceLock, AReadOnlyLockFileThatNoOneHoldsIsNoLock)
+{
+    if (testsupport::rerunAsUser())
+        return;
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(gone.waitForStarted(5000));
+    const QByteArray deadPid = QByteArray::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished(5000));
+    ProgramFolder folder;
+    const QString lockFile = folder.file(SingleInstance::LockFileName);
+    folder.write(SingleInstance::LockFileName,
+                 deadPid + "\nlirandel\n" + QSysInfo::machineHostName().toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(lockFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    auto first = std::make_unique<SingleInstance>(folder.path(), QDBusConnection(QStringLiteral("no bus")));
+    EXPECT_EQ(first->claim(), Claim::First);
+    SingleInstance second(folder.path(), QDBusConnection(QStringLiteral("no bus")));
+    EXPECT_EQ(second.claim(), Claim::Locked);
+    first.reset();
+    EXPECT_FALSE(QFile::exists(lockFile));
+}
 
 TEST_F(HandOverTest, OneFolderHasOnePlayerAndTwoFoldersTwo)
 {

@@ -79,6 +79,8 @@ TEST(CrashStepChild, DISABLED_Save)
     auto arm = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "crashstep_arm"));
     auto disarm = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "crashstep_disarm"));
     ASSERT_TRUE(arm && disarm) << "CrashStep is not preloaded";
+    if (save->prepare)
+        save->prepare(program);
     arm();
     save->run(program);
     disarm();
@@ -88,6 +90,14 @@ TEST(CrashStep, EverySaveStoppedAtAnyStepLeavesTheOldOrTheNewFileWhole)
 {
     for (const Save &save : saves) {
         const QString target = QString::fromLatin1(save.file);
+        const QString beside = save.besideFile();
+        const auto namesBut = [](const std::map<QString, QByteArray> &files, const QString &left) {
+            QStringList names;
+            for (const auto &[name, bytes] : files)
+                if (name != left)
+                    names.append(name);
+            return names;
+        };
         // The save run to its end gives the new file and the number of steps.
         ProgramFolder whole;
         writeOldFiles(whole.path());
@@ -95,7 +105,12 @@ TEST(CrashStep, EverySaveStoppedAtAnyStepLeavesTheOldOrTheNewFileWhole)
         const ChildRun full = runChild(whole.path(), save.kind);
         ASSERT_FALSE(full.killed) << save.kind;
         const std::map<QString, QByteArray> after = contents(whole.path());
-        ASSERT_EQ(after.size(), before.size()) << save.kind << ": the save leaves no file beside its own";
+        ASSERT_EQ(namesBut(after, beside), namesBut(before, beside))
+            << save.kind << ": the save leaves no file beside its own";
+        if (!beside.isEmpty()) {
+            ASSERT_NE(after.count(beside), before.count(beside))
+                << save.kind << ": the save makes or removes " << beside.toStdString();
+        }
         const QByteArray oldBytes = before.at(target);
         const QByteArray newBytes = after.at(target);
         ASSERT_NE(newBytes, oldBytes) << save.kind << ": the save changes its file";
@@ -125,12 +140,24 @@ TEST(CrashStep, EverySaveStoppedAtAnyStepLeavesTheOldOrTheNewFileWhole)
                 if (name == target)
                     EXPECT_TRUE(bytes == oldBytes || bytes == newBytes)
                         << name.toStdString() << " is neither old nor new (" << bytes.size() << " bytes)";
+                else if (name == beside)
+                    EXPECT_EQ(bytes, before.count(name) ? before.at(name) : QByteArray())
+                        << name.toStdString();
                 else if (before.count(name))
                     EXPECT_EQ(bytes, before.at(name)) << name.toStdString() << " changed";
                 else if (!outsideProgramFolder)
                     ADD_FAILURE() << name.toStdString() << " is left behind after the next start";
             }
             EXPECT_EQ(found.count(target), 1u) << "the file is gone";
+            for (const auto &[name, bytes] : before) {
+                EXPECT_TRUE(name == beside || found.count(name)) << name.toStdString() << " is gone";
+            }
+            // The file the saved one names (a genre's list) is there: the new
+            // file names what the whole save left.
+            if (!beside.isEmpty() && found.count(target)) {
+                const bool named = (found.at(target) == newBytes) == (after.count(beside) == 1);
+                EXPECT_TRUE(!named || found.count(beside)) << beside.toStdString() << " is gone";
+            }
         }
     }
 }

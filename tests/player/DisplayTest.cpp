@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
@@ -138,4 +139,95 @@ TEST_F(DisplayTest, AnIdleTickChangesNothingOnceTheClockIsShown)
     EXPECT_LE(spy.count(), 2);
     EXPECT_EQ(p->label(7).size(), 8);
     EXPECT_EQ(d().record().seekLine, -1);
+}
+
+// While the title scrolls, the monitor ticks once with each of its steps and
+// has no timer of its own (the program wakes once for both); stopped, the
+// monitor ticks by itself again.
+TEST_F(DisplayTest, WhileTheTitleScrollsTheMonitorTicksWithEachStepAndByItselfOtherwise)
+{
+    const QString path = folder.file(QStringLiteral("A title much wider than the information panel is.wav"));
+    ASSERT_TRUE(writeToneWav(path, 30));
+    p->engine.setOutput("null"); // paced: the track plays on meanwhile
+    p->open(path);
+    p->player.transport().playPause(); // played as the play button does: EngineState 1
+    player::Monitor &monitor = p->player.monitor();
+    player::TitleScroll &scroll = p->player.titleScroll();
+    ASSERT_TRUE(scroll.isRunning());
+    monitor.start(); // as start-up leaves it (the fixture stops it)
+    QSignalSpy ticks(&monitor, &player::Monitor::ticked);
+    QSignalSpy steps(&scroll, &player::TitleScroll::aboutToStep);
+    const int left = d().record().stripLeft;
+    QTest::qWait(300);
+    EXPECT_GE(steps.count(), 3);
+    EXPECT_EQ(ticks.count(), steps.count());
+    EXPECT_EQ(d().record().stripLeft, left - steps.count()); // every step moved the strip
+    EXPECT_TRUE(monitor.isRunning());
+
+    scroll.stop();              // as a pause or a stop does
+    p->player.mViewTitleStop(); // and it stays stopped
+    QTest::qWait(20);
+    ASSERT_FALSE(scroll.isRunning());
+    ticks.clear();
+    steps.clear();
+    QTest::qWait(300);
+    EXPECT_GE(ticks.count(), 3);
+    EXPECT_EQ(steps.count(), 0);
+    EXPECT_TRUE(monitor.isRunning());
+
+    monitor.stop();
+    p->player.mViewTitleStop();
+    scroll.start(); // the scroll alone
+    ASSERT_TRUE(scroll.isRunning());
+    ticks.clear();
+    QTest::qWait(100);
+    EXPECT_EQ(ticks.count(), 0);
+    EXPECT_FALSE(monitor.isRunning());
+}
+
+// With nothing to act on (no track, or a paused one) the monitor ticks when
+// the clock's second turns, not every 15 ms; hurry() or a playing track bring
+// the 15 ms ticks back.
+TEST_F(DisplayTest, AQuietMonitorTicksWithTheClocksSecondAndHurriesWhenAsked)
+{
+    player::Monitor &monitor = p->player.monitor();
+    QSignalSpy ticks(&monitor, &player::Monitor::ticked);
+    monitor.start();
+    QTest::qWait(40); // the first tick finds nothing to do
+    ASSERT_TRUE(monitor.quiet());
+    ticks.clear();
+    const QString clock = d().label(7);
+    QTest::qWait(1100);
+    EXPECT_GE(ticks.count(), 1);
+    EXPECT_LE(ticks.count(), 3);
+    EXPECT_NE(d().label(7), clock); // the clock moved on all the same
+
+    // A command changes what a tick shows: asked, the next tick comes soon.
+    p->player.transport().pitchUp();
+    ticks.clear();
+    monitor.hurry();
+    QTest::qWait(60);
+    EXPECT_GE(ticks.count(), 1);
+    EXPECT_EQ(d().label(18), QStringLiteral("120%"));
+
+    // Playing (the scroll parked by TitleStop), the monitor ticks by itself.
+    const QString path = folder.file(QStringLiteral("song.wav"));
+    ASSERT_TRUE(writeToneWav(path, 30));
+    p->engine.setOutput("null");
+    p->player.mViewTitleStop();
+    p->open(path);
+    p->player.transport().playPause();
+    ASSERT_EQ(p->player.state().EngineState, 1);
+    QTest::qWait(40);
+    ASSERT_FALSE(monitor.quiet());
+    ticks.clear();
+    QTest::qWait(300);
+    EXPECT_GE(ticks.count(), 5);
+
+    p->player.transport().playPause(); // paused: quiet again
+    QTest::qWait(40);
+    EXPECT_TRUE(monitor.quiet());
+    ticks.clear();
+    QTest::qWait(300);
+    EXPECT_LE(ticks.count(), 1);
 }

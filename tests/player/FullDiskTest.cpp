@@ -49,20 +49,31 @@ TEST(FullDiskChild, DISABLED_EverySave)
     ASSERT_EQ(program.engine.getState(&position), 1) << "the player plays";
 
     // Fill the folder's file system to its last byte.
-    {
-        QFile filler(dir + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QString fillerFile = dir + QStringLiteral("/filler");
+    const auto fill = [&] {
+        QFile filler(fillerFile);
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
         const QByteArray block(64 * 1024, 'f');
         while (filler.write(block) == block.size()) {
         }
         const QByteArray byte(1, 'f');
         while (filler.write(byte) == 1) {
         }
-    }
+        return true;
+    };
+    ASSERT_TRUE(fill());
     std::map<QString, QByteArray> before = contents(dir);
 
     for (const Save &save : saves) {
         SCOPED_TRACE(save.kind);
+        if (save.prepare) {
+            // What comes before the save had room.
+            QFile::remove(fillerFile);
+            save.prepare(program);
+            ASSERT_TRUE(fill());
+            before = contents(dir);
+        }
         program.prompts.boxes.clear();
         save.run(program);
         if (save.file == QLatin1String("CntFile.dat"))
@@ -80,7 +91,7 @@ TEST(FullDiskChild, DISABLED_EverySave)
         before = after;
     }
     // With room again the counts tell again at their next failure only.
-    QFile::remove(dir + QStringLiteral("/filler"));
+    QFile::remove(fillerFile);
     program.prompts.boxes.clear();
     saves[2].run(program);
     EXPECT_TRUE(program.prompts.boxes.isEmpty());

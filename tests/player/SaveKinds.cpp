@@ -13,7 +13,7 @@
 namespace playertest
 {
 
-const Save saves[9] = {
+const Save saves[12] = {
     {"list view", "AllList.dat",
      [](Program &p) {
          p.songs.appendEntry({QStringLiteral("新しい曲, \"3\""), QStringLiteral("/m/新しい曲.mp3")});
@@ -70,6 +70,36 @@ const Save saves[9] = {
                                1);
      },
      false},
+    // The genres come last: the genre view stays the view in memory.
+    {.kind = "genre create",
+     .file = "GenreList.dat",
+     .run =
+         [](Program &p) {
+             p.logic.genres.setText2(QStringLiteral("ポップ, 新"));
+             p.prompts.answers.enqueue(common::Answer::Yes);
+             p.logic.genres.createGenre();
+         },
+     .tells = true,
+     .beside = "CListポップ, 新.dat"},
+    {.kind = "genre delete",
+     .file = "GenreList.dat",
+     .run =
+         [](Program &p) {
+             p.logic.genres.selectView(songlist::SongList::FirstGenre);
+             p.prompts.answers.enqueue(common::Answer::Yes);
+             p.logic.genres.deleteGenre();
+         },
+     .tells = true,
+     .beside = "CListRock.dat"},
+    {.kind = "genre view",
+     .file = "CListRock.dat",
+     .run =
+         [](Program &p) {
+             p.songs.appendEntry({QStringLiteral("新しい曲"), QStringLiteral("/m/ロック/新しい曲.mp3")});
+             p.songs.mainScreen();
+         },
+     .tells = true,
+     .prepare = [](Program &p) { p.songs.changeView(songlist::SongList::FirstGenre); }},
 };
 
 bool Save::outsideProgramFolder() const
@@ -100,7 +130,7 @@ std::map<QString, QByteArray> contents(const QString &dir)
 void writeOldFiles(const QString &dir)
 {
     auto write = [&](const char *name, const QByteArray &bytes) {
-        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+        QFile f(dir + QLatin1Char('/') + QString::fromUtf8(name));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(bytes);
     };
@@ -110,7 +140,9 @@ void writeOldFiles(const QString &dir)
     write("Title.txt", "\"blue\"\r\n");
     write("Artist.txt", "\"歌手\"\r\n");
     write("Album.txt", QByteArray());
-    write("GenreList.dat", QByteArray());
+    write("GenreList.dat", "\"Rock\"\r\n\"ジャズ, 夜\"\r\n");
+    write("CListRock.dat", "\"r\"\r\n\"/m/ロック/r.mp3\"\r\n");
+    write("CListジャズ, 夜.dat", "\"j\"\r\n\"/m/j, 2.mp3\"\r\n");
     write("GEqualizer.dat", "\"Old\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n"
                             "\"6\"\r\n\"7\"\r\n\"8\"\r\n\"9\"\r\n\"10\"\r\n");
     write("Setting.ini", "[LRD Setting]\r\nMainLeft=120\r\n[LRD Option]\r\nCashMode=0\r\n");

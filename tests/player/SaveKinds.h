@@ -17,12 +17,21 @@ struct Save {
     const char *file;
     std::function<void(Program &)> run;
     bool tells; // a failure shows the user a box (once)
+    // What the user did before (opened a genre's view): run where the save is
+    // not cut and the disk has room.
+    std::function<void(Program &)> prepare = {};
+    // A file the save makes (a new genre's empty list file) or removes (a
+    // deleted genre's, songs and all) beside its own, in UTF-8. It is there
+    // whenever the saved file names it, and holds what it held, or nothing
+    // when new.
+    const char *beside = nullptr;
     // The file lies where the user keeps such files (songs, exports), not in
     // the program folder, whose next start knows nothing of it.
     bool outsideProgramFolder() const;
+    QString besideFile() const { return beside ? QString::fromUtf8(beside) : QString(); }
 };
 
-extern const Save saves[9];
+extern const Save saves[12];
 
 const Save *saveOf(const QString &kind);
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -229,6 +230,24 @@ TEST_F(Binding, PitchButtonsReachThePitch)
     EXPECT_EQ(w.player.state().PitchValue, 120);
     w.player.monitor().tick();
     EXPECT_EQ(label(18)->text(), QStringLiteral("120%"));
+}
+
+// A monitor waiting for the clock's next second (nothing playing) ticks soon
+// after the user's input, so what a button changed shows at once.
+TEST_F(Binding, AButtonsChangeShowsAtOnceWhileTheMonitorWaitsForTheClock)
+{
+    w.form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form1));
+    w.player.monitor().start();
+    QTest::qWait(40);
+    ASSERT_TRUE(w.player.monitor().quiet());
+    QElapsedTimer clock;
+    clock.start();
+    click("Command6");
+    while (label(18)->text() != QStringLiteral("120%") && clock.elapsed() < 2000)
+        QTest::qWait(5);
+    EXPECT_EQ(label(18)->text(), QStringLiteral("120%"));
+    EXPECT_LT(clock.elapsed(), 200);
 }
 
 TEST_F(Binding, MenuItemsReachTheirCommandsAndShowTheModel)

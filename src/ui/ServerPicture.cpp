@@ -1,0 +1,209 @@
+#include "ui/ServerPicture.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <QtEndian>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ui
+{
+
+namespace
+{
+
+xcb_connection_t *x11Connection()
+{
+    auto *app = qGuiApp;
+    if (!app)
+        return nullptr;
+    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The window's visual lays its pixels out as Format_RGB32 does in memory:
+// 32 bits a pixel, red, green and blue in the usual masks, the server's byte
+// order the program's own.
+bool sameLayout(xcb_connection_t *c, xcb_window_t window, uint8_t *depth)
+{
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    bool ok = false;
+    if (geometry && attributes && (geometry->depth == 24 || geometry->depth == 32)) {
+        const xcb_setup_t *setup = xcb_get_setup(c);
+        const bool littleServer = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        const bool orderOk = littleServer == (Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+        bool formatOk = false;
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+            if (f.data->depth == geometry->depth)
+                formatOk = f.data->bits_per_pixel == 32;
+        bool visualOk = false;
+        for (auto s = xcb_setup_roots_iterator(setup); s.rem && !visualOk; xcb_screen_next(&s))
+            for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem && !visualOk; xcb_depth_next(&d))
+                for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                    if (v.data->visual_id == attributes->visual) {
+                        visualOk = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                                   v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 &&
+                                   v.data->blue_mask == 0xff;
+                        break;
+                    }
+        ok = orderOk && formatOk && visualOk;
+        *depth = geometry->depth;
+    }
+    std::free(geometry);
+    std::free(attributes);
+    return ok;
+}
+
+// The rows of image, in bands that each fit one request.
+void putRows(xcb_connection_t *c, uint32_t drawable, uint32_t gc, uint8_t depth, const QImage &image)
+{
+    const qsizetype line = image.bytesPerLine();
+    const qsizetype room = qsizetype(xcb_get_maximum_request_length(c)) * 4 - 64;
+    const int rows = int(std::max<qsizetype>(1, room / line));
+    for (int y = 0; y < image.height(); y += rows) {
+        const int n = std::min(rows, image.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, uint16_t(image.width()), uint16_t(n), 0,
+                      int16_t(y), 0, depth, uint32_t(n * line), image.constScanLine(y));
+    }
+}
+
+} // namespace
+
+bool ServerPicture::available()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && x11Connection();
+}
+
+void ServerPicture::prepareWidget(QWidget *widget)
+{
+    if (!available())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    widget->setAttribute(Qt::WA_NativeWindow);
+    widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
+}
+
+ServerPicture::~ServerPicture()
+{
+    release();
+}
+
+void ServerPicture::release()
+{
+    auto *c = static_cast<xcb_connection_t *>(connection);
+    // Without the application the connection is gone, and what it held with it.
+    if (c && c == x11Connection()) {
+        if (pixmap)
+            xcb_free_pixmap(c, pixmap);
+        if (gc)
+            xcb_free_gc(c, gc);
+        xcb_flush(c);
+    }
+    pixmap = gc = window = 0;
+    pixmapSize = QSize();
+    connection = nullptr;
+    checked = usable = sent = false;
+}
+
+void ServerPicture::setImage(const QImage &image)
+{
+    picture = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    sent = false;
+}
+
+bool ServerPicture::prepare()
+{
+    if (!owner->isVisible() || owner->window()->isMinimized() || owner->devicePixelRatioF() != 1.0)
+        return false;
+    const QWindow *handle = owner->windowHandle();
+    const auto id = uint32_t(owner->internalWinId());
+    if (!handle || !handle->isExposed() || !id)
+        return false;
+    xcb_connection_t *c = x11Connection();
+    if (id != window || c != connection) {
+        // A new native window (or the first): its layout is asked once.
+        release();
+        connection = c;
+        window = id;
+    }
+    if (!checked) {
+        checked = true;
+        usable = c && sameLayout(c, window, &depth);
+        if (usable) {
+            gc = xcb_generate_id(c);
+            // Foreground 0 is black on a true-colour visual; a copy that hits
+            // a covered part raises no exposure events (Qt repaints those).
+            const uint32_t values[] = {0, 0};
+            xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+        }
+    }
+    return usable;
+}
+
+bool ServerPicture::upload()
+{
+    auto *c = static_cast<xcb_connection_t *>(connection);
+    if (picture.isNull())
+        return true;
+    if (pixmapSize != picture.size()) {
+        if (pixmap)
+            xcb_free_pixmap(c, pixmap);
+        pixmap = xcb_generate_id(c);
+        xcb_create_pixmap(c, depth, pixmap, window, uint16_t(picture.width()), uint16_t(picture.height()));
+        pixmapSize = picture.size();
+    }
+    putRows(c, pixmap, gc, depth, picture);
+    return true;
+}
+
+bool ServerPicture::show(int left)
+{
+    if (!prepare())
+        return false;
+    // X coordinates are 16-bit: a picture or place beyond that is Qt's to paint.
+    if (picture.width() > 32767 || left < -32767 || left > 32767)
+        return false;
+    auto *c = static_cast<xcb_connection_t *>(connection);
+    if (!sent) {
+        upload();
+        sent = true;
+    }
+    const int w = owner->width();
+    const int h = owner->height();
+    const int x0 = std::clamp(left, 0, w);
+    const int x1 = std::clamp(left + (picture.isNull() ? 0 : picture.width()), x0, w);
+    const int ph = picture.isNull() ? 0 : std::min(h, picture.height());
+    xcb_rectangle_t black[3];
+    int n = 0;
+    if (x0 > 0)
+        black[n++] = {0, 0, uint16_t(x0), uint16_t(h)};
+    if (x1 < w)
+        black[n++] = {int16_t(x1), 0, uint16_t(w - x1), uint16_t(h)};
+    if (x1 > x0 && ph < h)
+        black[n++] = {int16_t(x0), int16_t(ph), uint16_t(x1 - x0), uint16_t(h - ph)};
+    if (x1 > x0 && ph > 0)
+        xcb_copy_area(c, pixmap, window, gc, int16_t(x0 - left), 0, int16_t(x0), 0, uint16_t(x1 - x0),
+                      uint16_t(ph));
+    if (n)
+        xcb_poly_fill_rectangle(c, window, gc, uint32_t(n), black);
+    xcb_flush(c);
+    return true;
+}
+
+bool ServerPicture::put(const QImage &image)
+{
+    if (image.format() != QImage::Format_RGB32 || image.size() != owner->size() || !prepare())
+        return false;
+    auto *c = static_cast<xcb_connection_t *>(connection);
+    putRows(c, window, gc, depth, image);
+    xcb_flush(c);
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+// A picture kept by the X server and shown in a widget's own native window by
+// one copy on the server: what moves many times a second (the title strip's
+// scroll) costs one small request a step instead of a repaint, an image upload
+// and a flush. A picture that changes with each showing (an effect frame) is
+// put into the window in one request instead. Used only on X11 at a device pixel ratio of 1, on a visual
+// whose pixels are laid out as QImage::Format_RGB32's; anywhere else show() answers false and the widget
+// paints itself as any other does. The widget's own paintEvent must draw the same pixels: exposes and the
+// first show are still Qt's, only the steps in between come here.
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+
+class QWidget;
+
+namespace ui
+{
+
+class ServerPicture
+{
+  public:
+    // True when the program runs on X11.
+    static bool available();
+    // On X11, gives the widget a window of its own for the server's copies
+    // (before it is first shown); its parent and siblings stay drawn by Qt.
+    static void prepareWidget(QWidget *widget);
+
+    explicit ServerPicture(QWidget *widget) : owner(widget) {}
+    ~ServerPicture();
+    ServerPicture(const ServerPicture &) = delete;
+    ServerPicture &operator=(const ServerPicture &) = delete;
+
+    // The picture to show from now on; sent to the server on the next show.
+    void setImage(const QImage &image);
+
+    // Shows the picture with its left edge at x = left of the widget, black
+    // beside it, over the widget's whole height. False when it cannot (not on
+    // X11, the widget hidden or not yet shown, another pixel layout).
+    bool show(int left);
+
+    // Puts an image (Format_RGB32, the widget's size) straight into the
+    // window, for a picture that changes with each showing. False as show().
+    bool put(const QImage &image);
+
+  private:
+    bool prepare();
+    void release();
+    bool upload();
+
+    QWidget *owner;
+    QImage picture;
+    bool sent = false;
+    bool checked = false;
+    bool usable = false;
+    void *connection = nullptr; // xcb_connection_t
+    uint32_t window = 0;
+    uint32_t pixmap = 0;
+    uint32_t gc = 0;
+    uint8_t depth = 0;
+    QSize pixmapSize;
+};
+
+} // namespace ui
