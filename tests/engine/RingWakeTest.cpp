@@ -88,8 +88,8 @@ TEST(RingWake, APullWakesTheProducerOnlyWhenARefillIsDue)
     long taken = 0;
     for (int i = 0; i < pulls; ++i) {
         // A busy machine may hold the producer back: the pull waits until the
-        // frames are decoded (a block may still be on its way to the ring).
-        for (int wait = 0; wait < 1000 && decoded.load() - taken < step + 1024; ++wait)
+        // frames are in the ring (the decoder itself is read further ahead).
+        for (int wait = 0; wait < 1000 && playback->framesReady() < step; ++wait)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         taken += output->pump(step);
         std::this_thread::sleep_for(std::chrono::microseconds(300));
