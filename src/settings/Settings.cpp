@@ -51,6 +51,14 @@ QString key(const char *name)
     return QString::fromLatin1(name);
 }
 
+// A line break cannot stand inside one line of the file: written without it,
+// the path would name another file (or none) at the next start, so a path
+// holding one is not kept.
+QString keptPath(const QString &path)
+{
+    return path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')) ? QString() : path;
+}
+
 QString historyKey(const char *stem, int index)
 {
     return key(stem) + QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0'));
@@ -192,18 +200,18 @@ void Settings::saveOptionSection(IniFile &ini) const
     putInt("ENum", effects.ENum);
     put(key("EcoValue"), EcoValue);
     putInt("ESN", effects.ESN);
-    put(key("FastDir"), opts.FastDir());
-    put(key("CashPath"), CashPath);
+    put(key("FastDir"), keptPath(opts.FastDir()));
+    put(key("CashPath"), keptPath(CashPath));
 
     // Only the filled history items; older keys beyond them stay in the file.
     const int n = menus.HisFileFrag();
     if (n >= 1 && n <= RecentMenus::FileItems)
         for (int i = 0; i < n; ++i)
-            put(historyKey("HisFile", i), menus.fileCaption(i));
+            put(historyKey("HisFile", i), keptPath(menus.fileCaption(i)));
     const int m = menus.HisFolderFrag();
     if (m >= 1 && m <= RecentMenus::FolderItems)
         for (int i = 0; i < m; ++i)
-            put(historyKey("HisFolder", i), menus.folderCaption(i));
+            put(historyKey("HisFolder", i), keptPath(menus.folderCaption(i)));
 
     put(Options::keyName(Options::Resume), ValueForm::writeFlag(opts.isOn(Options::Resume)));
     putInt("ResumePosition", ResumePosition);

@@ -311,3 +311,42 @@ TEST(SettingsFailureTest, AnUnwritableFolderSavesNothingAndReportsNothing)
     store.SaveSettings();
     EXPECT_FALSE(QFile::exists(store.filePath()));
 }
+
+// A path holding a line break cannot stand on one line of the file; written
+// without its breaks it would name another file at the next start ("ab.mp3"
+// for "a\nb.mp3", which may well exist), so such a path is not kept. The
+// Japanese, quoted and comma names beside them are kept as they are.
+TEST_F(SettingsTest, APathWithALineBreakIsNotKeptAndOtherNamesAre)
+{
+    const QString broken[] = {QStringLiteral("/m/a\nb.mp3"), QStringLiteral("/m/a\r\nMainLeft=5.mp3"),
+                              QStringLiteral("/m/c\r.mp3")};
+    const QString kept = QStringLiteral("/m/曲 \"1\", 2.mp3");
+    for (const QString &path : broken) {
+        SCOPED_TRACE(path.toStdString());
+        recent.setHisFileFrag(2);
+        recent.setHisFolderFrag(2);
+        recent.setFileCaption(0, path);
+        recent.setFileCaption(1, kept);
+        recent.setFolderCaption(0, path);
+        recent.setFolderCaption(1, QStringLiteral("/m/フォルダ"));
+        options.setFastDir(path);
+        store.CashPath = path;
+        store.SaveSettings();
+
+        store.LoadSettings();
+        EXPECT_TRUE(store.CashPath.isEmpty());
+        EXPECT_TRUE(options.FastDir().isEmpty());
+        EXPECT_TRUE(recent.fileCaption(0).isEmpty());
+        EXPECT_EQ(recent.fileCaption(1), kept);
+        EXPECT_TRUE(recent.folderCaption(0).isEmpty());
+        EXPECT_EQ(recent.folderCaption(1), QStringLiteral("/m/フォルダ"));
+        EXPECT_EQ(places.left(WindowPlaces::Main),
+                  WindowPlaces().left(WindowPlaces::Main)); // nothing injected
+        EXPECT_FALSE(read().contains("ab.mp3"));
+    }
+    // A path without a break is kept as it is.
+    store.CashPath = kept;
+    store.SaveSettings();
+    store.LoadSettings();
+    EXPECT_EQ(store.CashPath, kept);
+}
