@@ -153,12 +153,33 @@ QString unprivilegedUserName()
     return QStringLiteral("nobody");
 }
 
+void runCurrentTestIn(QProcess &child, const QString &program, QStringList arguments, const std::string &who)
+{
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name());
+    arguments << QStringLiteral("--gtest_filter=") + name;
+    child.start(program, arguments);
+    const bool finished = child.waitForFinished(240000);
+    const std::string output = child.readAll().toStdString();
+    if (!finished || child.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << name.toStdString() << " did not finish" << who << ":\n" << output;
+        return;
+    }
+    std::printf("---- %s%s\n%s---- end of the run%s\n", name.toUtf8().constData(), who.c_str(),
+                output.c_str(), who.c_str());
+    std::fflush(stdout);
+    if (child.exitCode() == 0 && output.find("[  SKIPPED ] 1 test") != std::string::npos) {
+        [&] { GTEST_SKIP() << "skipped" << who << "; see its output above"; }();
+        return;
+    }
+    if (child.exitCode() != 0 || output.find("[  PASSED  ] 1 test.") == std::string::npos)
+        ADD_FAILURE() << name.toStdString() << " failed" << who << "; its output is above";
+}
+
 bool rerunAsUser()
 {
     if (geteuid() != 0)
         return false;
-    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString name = QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name());
     if (qEnvironmentVariableIsSet(ChildMarker)) {
         ADD_FAILURE() << "still root in the child meant to run as " << unprivilegedUserName().toStdString();
         return true;
@@ -192,25 +213,9 @@ bool rerunAsUser()
             ::_exit(127);
         }
     });
-    child.start(s.program, {QStringLiteral("--gtest_filter=") + name,
-                            QStringLiteral("--gtest_also_run_disabled_tests")});
-    const bool finished = child.waitForFinished(240000);
-    const std::string output = child.readAll().toStdString();
     const std::string who =
         " as " + unprivilegedUserName().toStdString() + " (" + s.program.toStdString() + ")";
-    if (!finished || child.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << name.toStdString() << " did not finish" << who << ":\n" << output;
-        return true;
-    }
-    std::printf("---- %s%s\n%s---- end of the run%s\n", name.toUtf8().constData(), who.c_str(),
-                output.c_str(), who.c_str());
-    std::fflush(stdout);
-    if (child.exitCode() == 0 && output.find("[  SKIPPED ] 1 test") != std::string::npos) {
-        [&] { GTEST_SKIP() << "skipped" << who << "; see its output above"; }();
-        return true;
-    }
-    if (child.exitCode() != 0 || output.find("[  PASSED  ] 1 test.") == std::string::npos)
-        ADD_FAILURE() << name.toStdString() << " failed" << who << "; its output is above";
+    runCurrentTestIn(child, s.program, {QStringLiteral("--gtest_also_run_disabled_tests")}, who);
     return true;
 }
 

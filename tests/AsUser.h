@@ -28,10 +28,20 @@
 //
 // The fixture's SetUp runs in both processes; whatever the test needs must be
 // made inside the test (or its SetUp), never handed over from the parent.
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <string>
 
 namespace testsupport
 {
+
+// Runs the current test again (by its full name, added to arguments as
+// --gtest_filter) as program in child, which the caller has set up
+// (environment, folder), and makes the child's result this test's: its output
+// is shown, a skip there skips here, a failure, a crash or no test run fails
+// here. who names the run in the messages (" as nobody (...)").
+void runCurrentTestIn(QProcess &child, const QString &program, QStringList arguments, const std::string &who);
 
 bool rerunAsUser();
 

@@ -146,11 +146,11 @@ bool ServerPicture::prepare()
     return usable;
 }
 
-bool ServerPicture::upload()
+void ServerPicture::upload()
 {
     auto *c = static_cast<xcb_connection_t *>(connection);
     if (picture.isNull())
-        return true;
+        return;
     if (pixmapSize != picture.size()) {
         if (pixmap)
             xcb_free_pixmap(c, pixmap);
@@ -159,7 +159,6 @@ bool ServerPicture::upload()
         pixmapSize = picture.size();
     }
     putRows(c, pixmap, gc, depth, picture);
-    return true;
 }
 
 bool ServerPicture::show(int left)

@@ -45,7 +45,7 @@ class ServerPicture
   private:
     bool prepare();
     void release();
-    bool upload();
+    void upload();
 
     QWidget *owner;
     QImage picture;

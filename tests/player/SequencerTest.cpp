@@ -83,6 +83,19 @@ class Sequencing : public SongListFixture
         player->monitor().tick();
     }
 
+    // While the next box is open, five monitor ticks; opens counts the
+    // engine opens they made (-1 until the box has been open).
+    void tickWhileTheBoxIsOpen(int &opens)
+    {
+        opens = -1;
+        prompts.whileOpen = [this, &opens] {
+            testsupport::EngineCalls<&common::Engine::open> calls(*engine);
+            for (int i = 0; i < 5; ++i)
+                player->monitor().tick();
+            opens = calls.calls();
+        };
+    }
+
     common::Engine *engine = nullptr;
     Options options;
     std::unique_ptr<tags::TagEditorModel> tagEditor;
@@ -394,12 +407,7 @@ TEST_F(Sequencing, NothingIsDecidedBehindAnOpenBox)
         playing(0);
         prompts.boxes.clear();
         int opensBehindTheBox = -1;
-        prompts.whileOpen = [&] {
-            testsupport::EngineCalls<&common::Engine::open> opens(*engine);
-            for (int i = 0; i < 5; ++i)
-                player->monitor().tick();
-            opensBehindTheBox = opens.calls();
-        };
+        tickWhileTheBoxIsOpen(opensBehindTheBox);
         trackEnds();
         prompts.whileOpen = nullptr;
         EXPECT_EQ(prompts.boxes.size(), 1) << r.what;
@@ -426,12 +434,7 @@ TEST_F(Sequencing, AFailedReopenHoldsTrackPlayWhileItsBoxIsOpen)
     ASSERT_TRUE(QFile::remove(track(0)));
     prompts.boxes.clear();
     int opensBehindTheBox = -1;
-    prompts.whileOpen = [&] {
-        testsupport::EngineCalls<&common::Engine::open> opens(*engine);
-        for (int i = 0; i < 5; ++i)
-            player->monitor().tick();
-        opensBehindTheBox = opens.calls();
-    };
+    tickWhileTheBoxIsOpen(opensBehindTheBox);
     player->mFileReOpen();
     prompts.whileOpen = nullptr;
     EXPECT_EQ(opensBehindTheBox, 0) << "the monitor opened nothing while the box was open";

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "AsUser.h"
 #include "WindowsFixture.h"
 #include "effects/EffectPanel.h"
 #include "player/TitleScroll.h"
@@ -42,22 +43,16 @@ Run underX()
             << "xvfb-run is not installed";
         return Run::NoServer;
     }
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfb,
-                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-                 QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=%1.%2")
-                     .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
-    const bool done = child.waitForFinished(120000);
-    const QString log = QString::fromLocal8Bit(child.readAll());
-    EXPECT_TRUE(done) << log.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("[  PASSED  ] 1 test"))) << log.toStdString();
+    testsupport::runCurrentTestIn(child, xvfb,
+                                  {QStringLiteral("-a"), QStringLiteral("-s"),
+                                   QStringLiteral("-screen 0 1024x768x24"),
+                                   QCoreApplication::applicationFilePath()},
+                                  " on a virtual X server (xvfb-run)");
     return Run::Done;
 }
 
