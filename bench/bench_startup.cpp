@@ -33,8 +33,8 @@
 
 #include "common/Engine.h"
 #include "player/Player.h"
-#include "player/ProgramLogic.h"
 #include "player/Startup.h"
+#include "program/ProgramLogic.h"
 #include "settings/Options.h"
 #include "songlist/ListFile.h"
 #include "songlist/SongList.h"

@@ -17,7 +17,7 @@
 #include "common/DataFile.h"
 #include "common/Engine.h"
 #include "player/PlayCounts.h"
-#include "player/ProgramLogic.h"
+#include "program/ProgramLogic.h"
 #include "ui/ProgramWindows.h"
 
 namespace

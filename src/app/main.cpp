@@ -6,10 +6,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "desktop/Mpris.h"
-#include "desktop/OutsideFiles.h"
-#include "desktop/SingleInstance.h"
-#include "player/ProgramLogic.h"
+#include "mediabus/Mpris.h"
+#include "mediabus/OutsideFiles.h"
+#include "mediabus/SingleInstance.h"
+#include "program/ProgramLogic.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtPrompts.h"
 #include "ui/QtShell.h"

@@ -4,7 +4,7 @@
 // tests all take this one graph, so none of them can drift from the others.
 #include <functional>
 
-#include "player/ProgramLogic.h"
+#include "program/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
 #include "ui/ConvertWindow.h"
 #include "ui/DesktopBinding.h"

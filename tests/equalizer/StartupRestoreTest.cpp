@@ -3,7 +3,7 @@
 // what a run leaves is what the next run restores.
 #include "EqualizerFixture.h"
 #include "player/Monitor.h"
-#include "player/ProgramLogic.h"
+#include "program/ProgramLogic.h"
 
 namespace equalizertest
 {

@@ -12,7 +12,7 @@
 
 #include "WindowsFixture.h"
 #include "convert/Conversions.h"
-#include "player/ProgramLogic.h"
+#include "program/ProgramLogic.h"
 #include "ui/ConvertWindow.h"
 #include "ui/MainMenus.h"
 

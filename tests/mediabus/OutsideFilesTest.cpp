@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "ProgramFixture.h"
-#include "desktop/OutsideFiles.h"
+#include "mediabus/OutsideFiles.h"
 #include "songlist/FolderScan.h"
 #include "songlist/ListFile.h"
 #include "songlist/M3uList.h"

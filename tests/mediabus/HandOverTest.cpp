@@ -15,8 +15,8 @@
 #include "AsUser.h"
 #include "PrivateBus.h"
 #include "ProgramFixture.h"
-#include "desktop/OutsideFiles.h"
-#include "desktop/SingleInstance.h"
+#include "mediabus/OutsideFiles.h"
+#include "mediabus/SingleInstance.h"
 #include "songlist/ListFile.h"
 
 using desktop::SingleInstance;

@@ -1,6 +1,6 @@
 #include "SignalLog.h"
 
-#include "desktop/Mpris.h"
+#include "mediabus/Mpris.h"
 
 namespace desktoptest
 {
