@@ -133,7 +133,7 @@ int main(int argc, char **argv)
 
     QuietPrompts prompts;
     QuietShell shell;
-    player::ProgramLogic logic(dir.path(), prompts, shell);
+    program::ProgramLogic logic(dir.path(), prompts, shell);
     ui::ProgramWindows windows(logic);
     if (logic.startup.run() != player::Startup::Result::Running) {
         std::fprintf(stderr, "bench_effects: start-up ended\n");

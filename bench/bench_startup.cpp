@@ -56,7 +56,7 @@ struct Logic {
     explicit Logic(const QString &d) : program(d, prompts, shell) {}
     QuietPrompts prompts;
     QuietShell shell;
-    player::ProgramLogic program;
+    program::ProgramLogic program;
     settings::Options &options = program.options;
     player::Player &player = program.player;
     player::Startup &startup = program.startup;

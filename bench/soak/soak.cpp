@@ -120,7 +120,7 @@ int main(int argc, char **argv)
 
     CountingPrompts prompts;
     NoShell shell;
-    player::ProgramLogic logic(dir.path(), prompts, shell);
+    program::ProgramLogic logic(dir.path(), prompts, shell);
     ui::ProgramWindows windows(logic);
     if (logic.startup.run() != player::Startup::Result::Running) {
         std::fprintf(stderr, "soak: the program did not start\n");

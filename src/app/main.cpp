@@ -42,15 +42,15 @@ int main(int argc, char **argv)
     // One player over one program folder: a second start hands its files to
     // the running one and ends.
     const QStringList files =
-        desktop::OutsideFiles::resolve(QCoreApplication::arguments().mid(1), QDir::currentPath());
+        mediabus::OutsideFiles::resolve(QCoreApplication::arguments().mid(1), QDir::currentPath());
     QDBusConnection bus = QDBusConnection::sessionBus();
-    desktop::SingleInstance instance(dir, bus);
-    if (const auto claim = instance.claim(); claim != desktop::SingleInstance::Claim::First) {
-        if (claim == desktop::SingleInstance::Claim::Running && instance.handOver(files))
+    mediabus::SingleInstance instance(dir, bus);
+    if (const auto claim = instance.claim(); claim != mediabus::SingleInstance::Claim::First) {
+        if (claim == mediabus::SingleInstance::Claim::Running && instance.handOver(files))
             return 0;
         prompts.message(
             common::MessageBox{QStringLiteral("Lirandel"),
-                               {claim == desktop::SingleInstance::Claim::Running
+                               {claim == mediabus::SingleInstance::Claim::Running
                                     ? QStringLiteral("起動しているLirandelが応答しません。")
                                     : QStringLiteral("このフォルダのLirandelは別の画面で起動しています。"),
                                 QDir::toNativeSeparators(dir)},
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    player::ProgramLogic logic(dir, prompts, shell);
+    program::ProgramLogic logic(dir, prompts, shell);
     player::Startup &startup = logic.startup;
 
     ui::ProgramWindows windows(logic);
@@ -76,21 +76,21 @@ int main(int argc, char **argv)
     form1.show();
 
     // Files from outside: the command line, a second start, media controls.
-    desktop::OutsideFiles outside(logic.player, logic.songs, logic.opener, prompts);
-    desktop::Mpris mpris({logic.player, logic.sequencer, startup, logic.songs, logic.opener, outside});
+    mediabus::OutsideFiles outside(logic.player, logic.songs, logic.opener, prompts);
+    mediabus::Mpris mpris({logic.player, logic.sequencer, startup, logic.songs, logic.opener, outside});
     const auto raise = [&form1] {
         form1.showNormal();
         form1.raise();
         form1.activateWindow();
     };
     mpris.raiseWindow = raise;
-    QObject::connect(&instance, &desktop::SingleInstance::raiseRequested, &form1, raise);
-    QObject::connect(&instance, &desktop::SingleInstance::openRequested, &form1,
+    QObject::connect(&instance, &mediabus::SingleInstance::raiseRequested, &form1, raise);
+    QObject::connect(&instance, &mediabus::SingleInstance::openRequested, &form1,
                      [&outside, raise](const QStringList &paths) {
                          raise();
                          outside.open(paths);
                      });
-    mpris.registerOn(bus, QStringLiteral("instance") + desktop::SingleInstance::folderKey(dir));
+    mpris.registerOn(bus, QStringLiteral("instance") + mediabus::SingleInstance::folderKey(dir));
     instance.ready();
     if (!files.isEmpty())
         outside.open(files);

@@ -2,7 +2,7 @@
 
 #include "SingleInstance.h"
 
-namespace desktop
+namespace mediabus
 {
 
 HandOverAdaptor::HandOverAdaptor(SingleInstance &instance)
@@ -20,4 +20,4 @@ void HandOverAdaptor::Raise()
     instance.receiveRaise();
 }
 
-} // namespace desktop
+} // namespace mediabus

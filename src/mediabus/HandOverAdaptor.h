@@ -6,7 +6,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QStringList>
 
-namespace desktop
+namespace mediabus
 {
 
 class SingleInstance;
@@ -27,4 +27,4 @@ class HandOverAdaptor : public QDBusAbstractAdaptor
     SingleInstance &instance;
 };
 
-} // namespace desktop
+} // namespace mediabus

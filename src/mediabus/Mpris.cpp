@@ -24,7 +24,7 @@
 #include "songlist/M3uList.h"
 #include "songlist/SongList.h"
 
-namespace desktop
+namespace mediabus
 {
 
 using settings::Options;
@@ -427,4 +427,4 @@ void Mpris::quit()
     p.startup.exitProgram();
 }
 
-} // namespace desktop
+} // namespace mediabus

@@ -32,7 +32,7 @@ class SongList;
 class FileOpener;
 } // namespace songlist
 
-namespace desktop
+namespace mediabus
 {
 
 class OutsideFiles;
@@ -127,4 +127,4 @@ class Mpris : public QObject
     QElapsedTimer clock;
 };
 
-} // namespace desktop
+} // namespace mediabus

@@ -2,7 +2,7 @@
 
 #include "Mpris.h"
 
-namespace desktop
+namespace mediabus
 {
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(Mpris &mpris) : QDBusAbstractAdaptor(&mpris), mpris(mpris)
@@ -112,4 +112,4 @@ void MprisPlayerAdaptor::OpenUri(const QString &uri)
     mpris.openUri(uri);
 }
 
-} // namespace desktop
+} // namespace mediabus

@@ -5,7 +5,7 @@
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
-namespace desktop
+namespace mediabus
 {
 
 class Mpris;
@@ -70,4 +70,4 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor
     Mpris &mpris;
 };
 
-} // namespace desktop
+} // namespace mediabus

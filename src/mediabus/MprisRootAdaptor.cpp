@@ -2,7 +2,7 @@
 
 #include "Mpris.h"
 
-namespace desktop
+namespace mediabus
 {
 
 MprisRootAdaptor::MprisRootAdaptor(Mpris &mpris) : QDBusAbstractAdaptor(&mpris), mpris(mpris) {}
@@ -24,4 +24,4 @@ void MprisRootAdaptor::Quit()
     mpris.quit();
 }
 
-} // namespace desktop
+} // namespace mediabus

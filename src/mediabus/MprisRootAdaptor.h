@@ -3,7 +3,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QStringList>
 
-namespace desktop
+namespace mediabus
 {
 
 class Mpris;
@@ -43,4 +43,4 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor
     Mpris &mpris;
 };
 
-} // namespace desktop
+} // namespace mediabus

@@ -12,7 +12,7 @@
 #include "songlist/M3uList.h"
 #include "songlist/SongList.h"
 
-namespace desktop
+namespace mediabus
 {
 
 using songlist::FolderScan;
@@ -148,4 +148,4 @@ int OutsideFiles::addToAllSongs(const QList<SongEntry> &given)
     return -1;
 }
 
-} // namespace desktop
+} // namespace mediabus

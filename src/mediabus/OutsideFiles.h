@@ -25,7 +25,7 @@ class FileOpener;
 class SongList;
 } // namespace songlist
 
-namespace desktop
+namespace mediabus
 {
 
 class OutsideFiles : public QObject
@@ -74,4 +74,4 @@ class OutsideFiles : public QObject
     common::Prompts &prompts;
 };
 
-} // namespace desktop
+} // namespace mediabus

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace desktop
+namespace mediabus
 {
 
 namespace
@@ -193,4 +193,4 @@ void SingleInstance::deliver()
     }
 }
 
-} // namespace desktop
+} // namespace mediabus

@@ -26,7 +26,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace desktop
+namespace mediabus
 {
 
 class SingleInstance : public QObject
@@ -85,4 +85,4 @@ class SingleInstance : public QObject
     QList<QStringList> pending;
 };
 
-} // namespace desktop
+} // namespace mediabus

@@ -30,7 +30,7 @@
 #include "tags/TagEditorCommands.h"
 #include "tags/TagEditorModel.h"
 
-namespace player
+namespace program
 {
 
 struct ProgramLogic {
@@ -67,15 +67,15 @@ struct ProgramLogic {
     settings::Settings settings;
     tags::TagEditorModel tagEditor;
     songlist::SongList songs;
-    Player player;
-    Sequencer sequencer;
+    player::Player player;
+    player::Sequencer sequencer;
     songlist::FileOpener opener;
-    Startup startup;
+    player::Startup startup;
     equalizer::GraphicEqualizer equalizer;
     common::SaveAsDialog saveAs;
     songlist::GenreLists genres;
     songlist::ListExport exports;
-    Histories histories;
+    player::Histories histories;
     // The Properties dialog's commands.
     settings::Properties properties{settings, player.prompts()};
     // The tag editor's commands.
@@ -99,8 +99,8 @@ struct ProgramLogic {
         startup.selectEffect = [this](int n) { effects.mViewEffect(n); };
         startup.selectColourScheme = [this](int scheme) { effects.checkColourScheme(scheme); };
         startup.startEffectTimer = [this] { effects.start(); };
-        QObject::connect(&startup, &Startup::quitRequested, &effects, [this] { effects.stop(); });
+        QObject::connect(&startup, &player::Startup::quitRequested, &effects, [this] { effects.stop(); });
     }
 };
 
-} // namespace player
+} // namespace program

@@ -31,7 +31,7 @@ void ProgramWindows::onMenu(const char *item, const std::function<void()> &comma
     form1.menus().bind(QString::fromLatin1(item), &form1, command);
 }
 
-ProgramWindows::ProgramWindows(player::ProgramLogic &p)
+ProgramWindows::ProgramWindows(program::ProgramLogic &p)
     : form2(p.songs, &form1), form3(p.options, p.properties, &form1),
       form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430, &form1),
       form5(p.tagEditor, p.tagCommands, &form1),

@@ -29,7 +29,7 @@ namespace ui
 {
 
 struct ProgramWindows {
-    explicit ProgramWindows(player::ProgramLogic &program);
+    explicit ProgramWindows(program::ProgramLogic &program);
     ProgramWindows(const ProgramWindows &) = delete;
     ProgramWindows &operator=(const ProgramWindows &) = delete;
 

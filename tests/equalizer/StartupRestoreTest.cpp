@@ -30,7 +30,7 @@ TEST(StartupRestore, AStoredEcoValueIsHeardOnlyWithFastGEValueLoadOn)
                                        "\"7\"\r\n\"8\"\r\n\"9\"\r\n\"10\"\r\n");
         testsupport::ScriptedPrompts prompts;
         testsupport::RecordingShell shell;
-        player::ProgramLogic program(folder.path(), prompts, shell);
+        program::ProgramLogic program(folder.path(), prompts, shell);
         ASSERT_EQ(program.startup.run(), player::Startup::Result::Running) << c.option;
         program.player.monitor().stop();
         const equalizer::GraphicEqualizer &eq = program.equalizer;
@@ -54,7 +54,7 @@ TEST(StartupRestore, TheSlidersASaveLeavesAreWhereTheNextStartPutsThem)
         flattenEngineBands();
         testsupport::ScriptedPrompts prompts;
         testsupport::RecordingShell shell;
-        player::ProgramLogic program(folder.path(), prompts, shell);
+        program::ProgramLogic program(folder.path(), prompts, shell);
         ASSERT_EQ(program.startup.run(), player::Startup::Result::Running);
         program.player.monitor().stop();
         program.options.setOn(settings::Options::FastGEValueLoad, true);
@@ -66,7 +66,7 @@ TEST(StartupRestore, TheSlidersASaveLeavesAreWhereTheNextStartPutsThem)
     flattenEngineBands();
     testsupport::ScriptedPrompts prompts;
     testsupport::RecordingShell shell;
-    player::ProgramLogic next(folder.path(), prompts, shell);
+    program::ProgramLogic next(folder.path(), prompts, shell);
     ASSERT_EQ(next.startup.run(), player::Startup::Result::Running);
     next.player.monitor().stop();
     QStringList positions;

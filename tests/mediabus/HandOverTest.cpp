@@ -19,9 +19,9 @@
 #include "mediabus/SingleInstance.h"
 #include "songlist/ListFile.h"
 
-using desktop::SingleInstance;
+using mediabus::SingleInstance;
 
-namespace desktop
+namespace mediabus
 {
 // Readable claims in test failures.
 inline void PrintTo(SingleInstance::Claim claim, std::ostream *os)
@@ -30,9 +30,9 @@ inline void PrintTo(SingleInstance::Claim claim, std::ostream *os)
             : claim == SingleInstance::Claim::Running ? "Running"
                                                       : "Locked");
 }
-} // namespace desktop
-using desktoptest::PrivateBus;
-using desktoptest::waitFor;
+} // namespace mediabus
+using mediabustest::PrivateBus;
+using mediabustest::waitFor;
 using playertest::Program;
 using testsupport::ProgramFolder;
 using Claim = SingleInstance::Claim;
@@ -248,11 +248,11 @@ TEST_F(HandOverTest, ASecondStartHandsItsFilesToTheRunningPlayerAndEndsWithZero)
     ProgramFolder folder;
     Program p(folder);
     ASSERT_EQ(p.start(), player::Startup::Result::Running);
-    desktop::OutsideFiles outside(p.player, p.songs, p.opener, p.prompts);
+    mediabus::OutsideFiles outside(p.player, p.songs, p.opener, p.prompts);
     SingleInstance instance(folder.path(), bus.connect(QStringLiteral("first")));
     ASSERT_EQ(instance.claim(), Claim::First);
     int raised = 0;
-    QObject::connect(&instance, &SingleInstance::openRequested, &outside, &desktop::OutsideFiles::open);
+    QObject::connect(&instance, &SingleInstance::openRequested, &outside, &mediabus::OutsideFiles::open);
     QObject::connect(&instance, &SingleInstance::raiseRequested, [&raised] { ++raised; });
     instance.ready();
 

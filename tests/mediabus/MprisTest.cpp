@@ -23,10 +23,10 @@
 #include "player/Transport.h"
 #include "songlist/FolderScan.h"
 
-using desktop::Mpris;
-using desktoptest::PrivateBus;
-using desktoptest::SignalLog;
-using desktoptest::waitFor;
+using mediabus::Mpris;
+using mediabustest::PrivateBus;
+using mediabustest::SignalLog;
+using mediabustest::waitFor;
 using playertest::Program;
 using settings::Options;
 using testsupport::ProgramFolder;
@@ -62,7 +62,7 @@ struct Player {
     ProgramFolder folder;
     std::unique_ptr<Program> p;
     QDBusConnection service, client;
-    std::unique_ptr<desktop::OutsideFiles> outside;
+    std::unique_ptr<mediabus::OutsideFiles> outside;
     std::unique_ptr<Mpris> mpris;
     QString name;
 
@@ -70,11 +70,11 @@ struct Player {
     {
         if (p->start() != player::Startup::Result::Running)
             return false;
-        outside = std::make_unique<desktop::OutsideFiles>(p->player, p->songs, p->opener, p->prompts);
+        outside = std::make_unique<mediabus::OutsideFiles>(p->player, p->songs, p->opener, p->prompts);
         mpris = std::make_unique<Mpris>(
             Mpris::Parts{p->player, p->sequencer, p->startup, p->songs, p->opener, *outside});
         name = mpris->registerOn(service, QStringLiteral("instance") +
-                                              desktop::SingleInstance::folderKey(folder.path()));
+                                              mediabus::SingleInstance::folderKey(folder.path()));
         return !name.isEmpty();
     }
     QDBusMessage call(const QString &iface, const QString &method, const QVariantList &args = {})
@@ -443,9 +443,9 @@ TEST_F(MprisTest, APlayerOfAnotherFolderTakesItsOwnInstanceName)
     Player two(bus, QStringLiteral("two"));
     ASSERT_TRUE(two.start());
     EXPECT_EQ(two.name, Mpris::ServiceName + QStringLiteral(".instance") +
-                            desktop::SingleInstance::folderKey(two.folder.path()));
-    EXPECT_NE(desktop::SingleInstance::folderKey(two.folder.path()),
-              desktop::SingleInstance::folderKey(one->folder.path()));
+                            mediabus::SingleInstance::folderKey(two.folder.path()));
+    EXPECT_NE(mediabus::SingleInstance::folderKey(two.folder.path()),
+              mediabus::SingleInstance::folderKey(one->folder.path()));
     // Each answers for its own folder's player.
     const QString path = two.folder.file(QStringLiteral("only-two.wav"));
     testsupport::writeToneWav(path, 2);

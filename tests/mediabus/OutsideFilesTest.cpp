@@ -11,7 +11,7 @@
 #include "songlist/ListFile.h"
 #include "songlist/M3uList.h"
 
-using desktop::OutsideFiles;
+using mediabus::OutsideFiles;
 using playertest::Program;
 using songlist::SongList;
 using testsupport::ProgramFolder;

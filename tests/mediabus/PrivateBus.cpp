@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
-namespace desktoptest
+namespace mediabustest
 {
 
 PrivateBus::PrivateBus()
@@ -61,4 +61,4 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-} // namespace desktoptest
+} // namespace mediabustest

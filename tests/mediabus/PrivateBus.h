@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-namespace desktoptest
+namespace mediabustest
 {
 
 class PrivateBus
@@ -42,4 +42,4 @@ class PrivateBus
 // Runs the event loop until done() or timeoutMs passed; true when done.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000);
 
-} // namespace desktoptest
+} // namespace mediabustest

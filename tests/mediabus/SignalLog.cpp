@@ -2,15 +2,15 @@
 
 #include "mediabus/Mpris.h"
 
-namespace desktoptest
+namespace mediabustest
 {
 
 SignalLog::SignalLog(QDBusConnection client, const QString &service)
 {
-    client.connect(service, desktop::Mpris::ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+    client.connect(service, mediabus::Mpris::ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                    QStringLiteral("PropertiesChanged"), this,
                    SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-    client.connect(service, desktop::Mpris::ObjectPath, desktop::Mpris::PlayerInterface,
+    client.connect(service, mediabus::Mpris::ObjectPath, mediabus::Mpris::PlayerInterface,
                    QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong)));
 }
 
@@ -25,7 +25,7 @@ QVariantList SignalLog::valuesOf(const QString &property) const
 
 void SignalLog::propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
 {
-    if (interface == desktop::Mpris::PlayerInterface)
+    if (interface == mediabus::Mpris::PlayerInterface)
         changes.append(changed);
 }
 
@@ -34,4 +34,4 @@ void SignalLog::seeked(qlonglong position)
     seeks.append(position);
 }
 
-} // namespace desktoptest
+} // namespace mediabustest

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-namespace desktoptest
+namespace mediabustest
 {
 
 class SignalLog : public QObject
@@ -28,4 +28,4 @@ class SignalLog : public QObject
     void seeked(qlonglong position);
 };
 
-} // namespace desktoptest
+} // namespace mediabustest

@@ -45,7 +45,7 @@ struct Program {
     QString dir;
     testsupport::ScriptedPrompts prompts;
     testsupport::RecordingShell shell;
-    player::ProgramLogic logic{dir, prompts, shell};
+    program::ProgramLogic logic{dir, prompts, shell};
     common::Engine &engine = logic.engine;
     settings::Options &options = logic.options;
     settings::WindowPlaces &places = logic.places;

@@ -410,7 +410,7 @@ TEST(StartupTest, ReadOnlyDataFilesEndStartUp)
         }
         testsupport::ScriptedPrompts prompts;
         testsupport::RecordingShell shell;
-        player::ProgramLogic program(folder.path(), prompts, shell);
+        program::ProgramLogic program(folder.path(), prompts, shell);
         EXPECT_EQ(program.startup.run(), Startup::Result::Ended) << c.file;
         ASSERT_EQ(prompts.boxes.size(), 1) << c.file;
         EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("リストファイル読み込みエラー")) << c.file;

@@ -21,7 +21,7 @@ struct WindowsFolder {
 struct Windows : WindowsFolder, playertest::Program {
     Windows() : playertest::Program(folder) {}
 
-    player::ProgramLogic &program = logic;
+    program::ProgramLogic &program = logic;
     // Every window, bound as the program binds it.
     ui::ProgramWindows windows{logic};
     ui::MainWindow &form1 = windows.form1;
