@@ -188,6 +188,8 @@ int64_t SoundView::read(void *out, int64_t count)
 
 void SoundView::parkIfGivenUp() const
 {
+    if (stall_.load())
+        TestHooks::soundOpenStalled = true;
     if (stall_.load() || givenUp_.load())
         parkForEver();
 }
