@@ -118,7 +118,7 @@ std::optional<RiffFile> RiffFile::scan(const SoundFile &in, std::string *error)
             chunk.listType.assign(reinterpret_cast<char *>(ch) + 8, 4);
         if (chunk.id == "fmt " && file.formatTag < 0 && chunk.size >= 2)
             file.formatTag = file.bigEndian ? (ch[8] << 8) | ch[9] : ch[8] | (ch[9] << 8);
-        if (chunk.id == "LIST" && !chunk.truncated)
+        if (chunk.id == "LIST")
             chunk.damagedList = !subChunksFit(in, chunk, file.bigEndian);
         // A recording that was never closed says 0 for its data; an empty data
         // chunk with more chunks behind it says 0 too, and is left as it is.

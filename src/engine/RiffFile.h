@@ -24,7 +24,9 @@ struct RiffChunk {
     // A WAV data chunk whose size says 0 while sound follows (a recording that
     // was never closed): size is what the file holds after it.
     bool unsized = false;
-    // A LIST chunk one of whose sub-chunks claims more than the list holds.
+    // A LIST chunk one of whose sub-chunks claims more than the list holds
+    // (for a truncated list: more than the file holds of it), or one too short
+    // for its type.
     bool damagedList = false;
 };
 

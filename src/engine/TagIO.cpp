@@ -271,7 +271,10 @@ bool rewriteWav(const std::string &source, const RiffFile &riff, int fd, const T
         applyId3v2(tag.file.ID3v2Tag(true), f);
         const ByteVector rendered = tag.file.ID3v2Tag()->render(TagLib::ID3v2::v4);
         const std::string bytes(rendered.data(), rendered.size());
-        id3 = RiffFile::chunkHeader("id3 ", static_cast<uint32_t>(bytes.size())) + bytes;
+        // The chunk keeps the name the file gave it ("id3 " for a new one).
+        const RiffChunk *old = id3Chunk(riff);
+        id3 = RiffFile::chunkHeader(old ? old->id.c_str() : "id3 ", static_cast<uint32_t>(bytes.size())) +
+              bytes;
         if (bytes.size() & 1)
             id3.push_back('\0');
     }

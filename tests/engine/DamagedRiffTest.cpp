@@ -16,10 +16,12 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "EngineThreads.h"
 #include "PlaybackHelpers.h"
+#include "RiffFile.h"
 #include "TestSupport.h"
 
 namespace enginetest
@@ -196,7 +198,19 @@ TEST_P(MadeRiffTest, OpensTagsAndEncodesOrIsRefusedWithoutHanging)
     }
     ASSERT_TRUE(ok(written)) << lastError();
     EXPECT_TRUE(ok(encodable)) << lastError();
-    // The rewritten file reads back its tag and still plays all of its sound.
+    // The rewritten file is whole: every chunk within it, no list that lies
+    // about its sub-chunks, the RIFF size that of the file.
+    std::string walkError;
+    const std::optional<engine::RiffFile> walked = engine::RiffFile::scan(file, &walkError);
+    ASSERT_TRUE(walked) << walkError;
+    for (const engine::RiffChunk &c : walked->chunks)
+        EXPECT_FALSE(c.truncated || c.damagedList || c.unsized) << c.id;
+    const std::string rewritten = readBytes(file);
+    EXPECT_EQ(rewritten.substr(4, 4), le32(static_cast<uint32_t>(rewritten.size() - 8)));
+    ASSERT_FALSE(walked->chunks.empty());
+    const engine::RiffChunk &last = walked->chunks.back();
+    EXPECT_EQ(last.dataOffset + last.size + (last.size & 1), rewritten.size());
+    // It reads back its tag and still plays all of its sound.
     TagInfo back{};
     ASSERT_TRUE(ok(vbmp3_getFileTagInfoEX(file.c_str(), &back)));
     EXPECT_STREQ(back.Title, "Written");
