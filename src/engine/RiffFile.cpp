@@ -90,11 +90,13 @@ std::optional<RiffFile> RiffFile::scan(const SoundFile &in, std::string *error)
     }
     RiffFile file;
     file.magic.assign(reinterpret_cast<char *>(head), 4);
-    if (file.magic != "RIFF" && file.magic != "RIFX" && file.magic != "FORM") {
+    if (file.magic != "RIFF" && file.magic != "RIFX" && file.magic != "FORM" && file.magic != "RF64") {
         *error = "The file is not a RIFF file.";
         return std::nullopt;
     }
-    file.bigEndian = file.magic != "RIFF";
+    file.bigEndian = file.magic == "RIFX" || file.magic == "FORM";
+    const bool rf64 = file.magic == "RF64";
+    uint64_t rf64DataSize = 0; // from the ds64 chunk
     file.fileSize = static_cast<uint64_t>(end);
     file.form.assign(reinterpret_cast<char *>(head) + 8, 4);
     const bool soundChunks = file.magic == "RIFF" && (file.form == "WAVE" || file.form == "RMP3");
@@ -110,7 +112,17 @@ std::optional<RiffFile> RiffFile::scan(const SoundFile &in, std::string *error)
         RiffChunk chunk;
         chunk.id.assign(reinterpret_cast<char *>(ch), 4);
         chunk.dataOffset = pos + 8;
-        const uint64_t claimed = file.bigEndian ? be32(ch + 4) : le32(ch + 4);
+        uint64_t claimed = file.bigEndian ? be32(ch + 4) : le32(ch + 4);
+        // RF64: sizes past 32 bits stand in the ds64 chunk, the data chunk's
+        // own field says 0xFFFFFFFF.
+        if (rf64 && chunk.id == "ds64" && claimed >= 28 && file.chunks.empty()) {
+            unsigned char sizes[16];
+            if (in.readExactly(static_cast<int64_t>(chunk.dataOffset), sizes, sizeof sizes))
+                rf64DataSize =
+                    static_cast<uint64_t>(le32(sizes + 8)) | (static_cast<uint64_t>(le32(sizes + 12)) << 32);
+        }
+        if (rf64 && chunk.id == "data" && claimed == 0xFFFFFFFFu && rf64DataSize > 0)
+            claimed = rf64DataSize;
         const uint64_t available = file.fileSize - chunk.dataOffset;
         chunk.size = std::min(claimed, available);
         chunk.truncated = claimed > available;

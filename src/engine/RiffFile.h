@@ -1,6 +1,6 @@
 #pragma once
-// The chunk list of a RIFF file (WAV, RMP) or of its big-endian kin (RIFX, and
-// the IFF form of AIFF). This is the engine's one reader of chunk structure:
+// The chunk list of a RIFF file (WAV, RMP) or of its kin (RF64, the big-endian
+// RIFX, and the IFF form of AIFF). This is the engine's one reader of chunk structure:
 // the content probe, the decoders' view of a file, the tag reader and writer
 // and the conversions all take their chunks from it. Chunk sizes in real files
 // can be wrong, so the bytes are trusted over the sizes: a chunk that claims
@@ -60,7 +60,7 @@ class RiffFile
     };
     std::optional<WaveSound> waveSound(std::string *error) const;
 
-    std::string magic; // "RIFF", "RIFX" or "FORM"
+    std::string magic; // "RIFF", "RIFX", "RF64" or "FORM"
     std::string form;  // "WAVE", "RMP3", "AIFF", "AIFC", ...
     bool bigEndian = false;
     std::vector<RiffChunk> chunks;

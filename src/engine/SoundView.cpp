@@ -19,7 +19,7 @@ namespace
 
 // The containers libsndfile is shown whole: their readers are not the RIFF
 // and IFF ones that loop on damaged chunks.
-const char *const kWholeMagics[] = {"RF64", "fLaC", "OggS", ".snd", "caff", "wvpk"};
+const char *const kWholeMagics[] = {"fLaC", "OggS", ".snd", "caff", "wvpk"};
 
 std::string padded(std::string bytes)
 {
@@ -109,6 +109,37 @@ bool SoundView::build(std::string *error)
         return riff->bigEndian ? RiffFile::chunkHeaderBigEndian(id, n) : RiffFile::chunkHeader(id, n);
     };
 
+    if (riff->magic == "RF64" && riff->form == "WAVE") {
+        const std::optional<RiffFile::WaveSound> sound = riff->waveSound(error);
+        if (!sound)
+            return false;
+        if (sound->formatTag == 0x50 || sound->formatTag == 0x55) {
+            *error = "The WAV file holds MPEG audio.";
+            return false;
+        }
+        std::string fmt, fact;
+        if (!read(*sound->fmt, &fmt) || (sound->fact && !read(*sound->fact, &fact)))
+            return false;
+        std::string body = header("fmt ", fmt.size()) + padded(fmt);
+        if (sound->fact)
+            body += header("fact", fact.size()) + padded(fact);
+        body += header("data", 0xFFFFFFFFu);
+        // The sizes the view has, in a ds64 of its own.
+        const uint64_t dataBytes = sound->data->size;
+        const uint64_t riffBytes = 4 + (8 + 28) + body.size() + dataBytes;
+        std::string ds64;
+        const auto put64 = [&ds64](uint64_t v) {
+            RiffFile::appendUint32(&ds64, static_cast<uint32_t>(v & 0xFFFFFFFFu));
+            RiffFile::appendUint32(&ds64, static_cast<uint32_t>(v >> 32));
+        };
+        put64(riffBytes);
+        put64(dataBytes);
+        put64(0); // frames: libsndfile counts them from the data and the format
+        RiffFile::appendUint32(&ds64, 0);
+        addBytes("RF64" + header("RF64", 0xFFFFFFFFu).substr(4) + "WAVE" + header("ds64", 28) + ds64 + body);
+        addRange(static_cast<int64_t>(sound->data->dataOffset), static_cast<int64_t>(dataBytes));
+        return true;
+    }
     if ((riff->magic == "RIFF" || riff->magic == "RIFX") && riff->form == "WAVE") {
         const std::optional<RiffFile::WaveSound> sound = riff->waveSound(error);
         if (!sound)

@@ -220,6 +220,31 @@ TEST_P(MadeRiffTest, OpensTagsAndEncodesOrIsRefusedWithoutHanging)
 INSTANTIATE_TEST_SUITE_P(Shapes, MadeRiffTest, ::testing::ValuesIn(madeFiles()),
                          [](const auto &info) { return info.param.name; });
 
+// RF64 goes through the same walk: a lying LIST before or after the data
+// (its size in the ds64 chunk) leaves the sound playable and encodable.
+TEST_F(EngineTest, AnRf64WithALyingListPlaysAndEncodes)
+{
+    const std::string samples = dataChunk().substr(8);
+    const auto put64 = [](uint64_t v) {
+        return le32(static_cast<uint32_t>(v)) + le32(static_cast<uint32_t>(v >> 32));
+    };
+    for (const bool listFirst : {false, true}) {
+        SCOPED_TRACE(listFirst ? "list before the data" : "list after the data");
+        const std::string list = lyingList("ZZZZ", 0xFFFFFFF6u);
+        const std::string data = "data" + le32(0xFFFFFFFFu) + samples;
+        const std::string rest = fmtChunk() + (listFirst ? list + data : data + list);
+        const std::string ds64 = "ds64" + le32(28) + put64(4 + 36 + rest.size()) + put64(samples.size()) +
+                                 put64(kFrames) + le32(0);
+        const std::string file = path(listFirst ? "first.rf64" : "after.rf64");
+        ASSERT_TRUE(writeBytes(file, "RF64" + le32(0xFFFFFFFFu) + "WAVE" + ds64 + rest));
+        EXPECT_EQ(playsFrames(file), kFrames) << lastError();
+        int settings[4] = {};
+        int encodable = 0;
+        ASSERT_TRUE(ends([&] { encodable = vbmp3_encodeOpen(file.c_str(), settings); }));
+        EXPECT_TRUE(ok(encodable)) << lastError();
+    }
+}
+
 // An AIFF whose trailing chunk claims far more than the file holds, after a
 // marker chunk whose size lies: its sound plays all the same.
 TEST_F(EngineTest, AnAiffWithLyingChunksPlaysItsSound)
