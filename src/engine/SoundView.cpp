@@ -109,38 +109,8 @@ bool SoundView::build(std::string *error)
         return riff->bigEndian ? RiffFile::chunkHeaderBigEndian(id, n) : RiffFile::chunkHeader(id, n);
     };
 
-    if (riff->magic == "RF64" && riff->form == "WAVE") {
-        const std::optional<RiffFile::WaveSound> sound = riff->waveSound(error);
-        if (!sound)
-            return false;
-        if (sound->formatTag == 0x50 || sound->formatTag == 0x55) {
-            *error = "The WAV file holds MPEG audio.";
-            return false;
-        }
-        std::string fmt, fact;
-        if (!read(*sound->fmt, &fmt) || (sound->fact && !read(*sound->fact, &fact)))
-            return false;
-        std::string body = header("fmt ", fmt.size()) + padded(fmt);
-        if (sound->fact)
-            body += header("fact", fact.size()) + padded(fact);
-        body += header("data", 0xFFFFFFFFu);
-        // The sizes the view has, in a ds64 of its own.
-        const uint64_t dataBytes = sound->data->size;
-        const uint64_t riffBytes = 4 + (8 + 28) + body.size() + dataBytes;
-        std::string ds64;
-        const auto put64 = [&ds64](uint64_t v) {
-            RiffFile::appendUint32(&ds64, static_cast<uint32_t>(v & 0xFFFFFFFFu));
-            RiffFile::appendUint32(&ds64, static_cast<uint32_t>(v >> 32));
-        };
-        put64(riffBytes);
-        put64(dataBytes);
-        put64(0); // frames: libsndfile counts them from the data and the format
-        RiffFile::appendUint32(&ds64, 0);
-        addBytes("RF64" + header("RF64", 0xFFFFFFFFu).substr(4) + "WAVE" + header("ds64", 28) + ds64 + body);
-        addRange(static_cast<int64_t>(sound->data->dataOffset), static_cast<int64_t>(dataBytes));
-        return true;
-    }
-    if ((riff->magic == "RIFF" || riff->magic == "RIFX") && riff->form == "WAVE") {
+    const bool rf64 = riff->magic == "RF64";
+    if ((riff->magic == "RIFF" || riff->magic == "RIFX" || rf64) && riff->form == "WAVE") {
         const std::optional<RiffFile::WaveSound> sound = riff->waveSound(error);
         if (!sound)
             return false;
@@ -155,11 +125,28 @@ bool SoundView::build(std::string *error)
         std::string body = header("fmt ", fmt.size()) + padded(fmt);
         if (sound->fact)
             body += header("fact", fact.size()) + padded(fact);
-        // The sound as far as the file holds it, and no further than RIFF can say.
-        const uint64_t room = 0xFFFFFFFFu - (4 + body.size() + 8);
-        const uint64_t dataBytes = std::min<uint64_t>(sound->data->size, room);
-        body += header("data", dataBytes);
-        addBytes(riff->magic + header("RIFF", 4 + body.size() + dataBytes).substr(4) + "WAVE" + body);
+        if (!rf64) {
+            // The sound as far as the file holds it, and no further than RIFF can say.
+            const uint64_t room = 0xFFFFFFFFu - (4 + body.size() + 8);
+            const uint64_t dataBytes = std::min<uint64_t>(sound->data->size, room);
+            body += header("data", dataBytes);
+            addBytes(riff->magic + header("RIFF", 4 + body.size() + dataBytes).substr(4) + "WAVE" + body);
+            addRange(static_cast<int64_t>(sound->data->dataOffset), static_cast<int64_t>(dataBytes));
+            return true;
+        }
+        // RF64: the sizes the view has, in a ds64 chunk of its own.
+        body += header("data", 0xFFFFFFFFu);
+        const uint64_t dataBytes = sound->data->size;
+        std::string ds64;
+        const auto put64 = [&ds64](uint64_t v) {
+            RiffFile::appendUint32(&ds64, static_cast<uint32_t>(v & 0xFFFFFFFFu));
+            RiffFile::appendUint32(&ds64, static_cast<uint32_t>(v >> 32));
+        };
+        put64(4 + (8 + 28) + body.size() + dataBytes);
+        put64(dataBytes);
+        put64(0); // frames: libsndfile counts them from the data and the format
+        RiffFile::appendUint32(&ds64, 0);
+        addBytes("RF64" + header("RF64", 0xFFFFFFFFu).substr(4) + "WAVE" + header("ds64", 28) + ds64 + body);
         addRange(static_cast<int64_t>(sound->data->dataOffset), static_cast<int64_t>(dataBytes));
         return true;
     }
