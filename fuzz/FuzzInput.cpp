@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+// Given by the sanitizers' runtime; null where the target is built without one.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*)(void));
 
 namespace fuzzinput
 {
@@ -25,16 +29,29 @@ void removeScratch()
     rmdir(scratchDir);
 }
 
+// The folder's parent: the one scripts/fuzz makes for a run (it removes it
+// when the run ends, however the target ended: a crash or a timeout ends the
+// process without its exit handlers), else memory where the system has it.
+const char *parent()
+{
+    const char *run = std::getenv("LIRANDEL_FUZZ_SCRATCH");
+    if (run && *run && std::strlen(run) < sizeof scratchDir - 24 && access(run, W_OK) == 0)
+        return run;
+    return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+}
+
 const char *folder()
 {
     static const bool made = [] {
-        std::snprintf(scratchDir, sizeof scratchDir, "%s/lirandel-fuzz-XXXXXX",
-                      access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        std::snprintf(scratchDir, sizeof scratchDir, "%s/lirandel-fuzz-XXXXXX", parent());
         if (!mkdtemp(scratchDir)) {
             std::perror("mkdtemp");
             std::abort();
         }
         std::atexit(removeScratch);
+        // A sanitizer's report ends the process without exit handlers.
+        if (__sanitizer_set_death_callback)
+            __sanitizer_set_death_callback(removeScratch);
         return true;
     }();
     (void)made;

@@ -27,10 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(again.entries[i].name == storable[i].name &&
                        again.entries[i].path == storable[i].path);
     }
-    // Read from a file, as start-up reads it: the same entries as the bytes give.
+    // Read from a file, as start-up reads it: the same entries as the bytes
+    // give, as far as the read's byte cap lets them in (a file past the cap is
+    // read up to the last whole line within it).
     const std::string path = fuzzinput::writeInput(data, size, ".dat");
     const ListRead fromFile = ListFile::read(QString::fromStdString(path), 30);
-    const ListRead fromBytes = ListFile::parse(bytes, 30);
+    QByteArray capped = bytes;
+    if (const qint64 cap = ListFile::limit(30).bytes; capped.size() > cap) {
+        capped.truncate(qsizetype(cap));
+        capped.truncate(capped.lastIndexOf('\n') + 1);
+    }
+    const ListRead fromBytes = ListFile::parse(capped, 30);
     FUZZ_CHECK(fromFile.entries.size() == fromBytes.entries.size());
+    for (qsizetype i = 0; i < fromFile.entries.size(); ++i)
+        FUZZ_CHECK(fromFile.entries[i].name == fromBytes.entries[i].name &&
+                   fromFile.entries[i].path == fromBytes.entries[i].path);
     return 0;
 }

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "RiffFile.h"
 #include "SoundFile.h"
 
 namespace engine
@@ -38,6 +40,23 @@ int freeFormatSlot(const std::vector<unsigned char> &buf, size_t at, const MpegH
     return 0;
 }
 
+// MPEG-1 layer II in joint stereo whose stereo bound lies past the sub-band
+// limit of the allocation table its bit rate selects (32 to 96 kbit/s, rates
+// layer II does not allow for stereo): mpg123 cuts the bound and says so on
+// stderr once a frame, whatever its quiet flag says. Such a frame is not taken
+// for a valid one, so the stream never reaches that decoder.
+bool boundBeyondSubbands(const unsigned char *b, const MpegHeader &h)
+{
+    if (h.version != 1 || h.layer != 2 || (b[3] >> 6) != 1)
+        return false;
+    const int bitRateIndex = b[2] >> 4;
+    if (bitRateIndex < 1 || bitRateIndex > 6)
+        return false;
+    const int subbands = h.sampleRate == 32000 ? 12 : 8;
+    const int bound = ((b[3] >> 4) & 3) * 4 + 4;
+    return bound > subbands;
+}
+
 // The offset of the first frame in [from, limit) that starts a chain of valid
 // frames of one stream, or -1. A chain may also end exactly at the region's end
 // (a very short file) or at a trailing tag.
@@ -52,7 +71,7 @@ int64_t findFrameChain(const SoundFile &f, int64_t from, int64_t regionEnd)
     const int64_t bufEnd = from + static_cast<int64_t>(buf.size());
     for (int64_t at = from; at + 4 <= searchEnd && at + 4 <= bufEnd; ++at) {
         MpegHeader first;
-        if (!MpegHeader::parse(&buf[at - from], &first))
+        if (!MpegHeader::parse(&buf[at - from], &first) || boundBeyondSubbands(&buf[at - from], first))
             continue;
         const int slot = first.freeFormat ? freeFormatSlot(buf, static_cast<size_t>(at - from), first) : 0;
         if (first.freeFormat && slot <= 0)
@@ -68,7 +87,7 @@ int64_t findFrameChain(const SoundFile &f, int64_t from, int64_t regionEnd)
                 break; // the stream ends here
             MpegHeader next;
             if (pos + 4 > bufEnd || !MpegHeader::parse(&buf[pos - from], &next) || !next.sameStream(first) ||
-                next.freeFormat != first.freeFormat) {
+                next.freeFormat != first.freeFormat || boundBeyondSubbands(&buf[pos - from], next)) {
                 ok = false;
                 break;
             }
@@ -79,16 +98,6 @@ int64_t findFrameChain(const SoundFile &f, int64_t from, int64_t regionEnd)
             return at;
     }
     return -1;
-}
-
-// True when a RIFF chunk header (an id of four printable characters and a size
-// within the file) stands at offset.
-bool chunkFollows(const SoundFile &f, int64_t offset, int64_t fileSize)
-{
-    const std::vector<unsigned char> c = f.readAt(offset, 8);
-    return c.size() == 8 &&
-           std::all_of(c.begin(), c.begin() + 4, [](unsigned char b) { return b >= 0x20 && b < 0x7F; }) &&
-           offset + 8 + static_cast<int64_t>(le32(&c[4])) <= fileSize;
 }
 
 uint64_t syncSafe(const unsigned char *p)
@@ -210,37 +219,29 @@ ContentProbe ContentProbe::probe(const std::string &path, std::string *error)
     const std::vector<unsigned char> head = f.readAt(0, 12);
 
     if (head.size() == 12 && std::memcmp(head.data(), "RIFF", 4) == 0) {
-        const bool rmp = std::memcmp(&head[8], "RMP3", 4) == 0;
-        const bool wave = std::memcmp(&head[8], "WAVE", 4) == 0;
-        int formatTag = -1;
-        int64_t dataStart = -1, dataEnd = -1;
-        // Walk the chunks as far as the real bytes go; a size running past the
-        // end of the file is cut at the end of the file.
-        for (int64_t at = 12; at + 8 <= result.fileSize;) {
-            const std::vector<unsigned char> c = f.readAt(at, 10);
-            if (c.size() < 8)
-                break;
-            const int64_t size = le32(&c[4]);
-            if (std::memcmp(c.data(), "fmt ", 4) == 0 && c.size() == 10)
-                formatTag = c[8] | (c[9] << 8);
-            if (std::memcmp(c.data(), "data", 4) == 0) {
-                dataStart = at + 8;
-                // A recording that was never closed says 0; an empty data chunk
-                // with more chunks behind it says 0 too, and is left as it is.
-                if (size == 0 && dataStart < result.fileSize && !chunkFollows(f, dataStart, result.fileSize))
-                    result.unsizedDataAt = at + 4;
-                dataEnd =
-                    (size == 0 || dataStart + size > result.fileSize) ? result.fileSize : dataStart + size;
-                break;
-            }
-            at += 8 + size + (size & 1);
-        }
-        const bool mpegInRiff = rmp || (wave && (formatTag == 0x50 || formatTag == 0x55));
+        const std::optional<RiffFile> riff = RiffFile::scan(f, error);
+        if (!riff)
+            return result;
+        const bool rmp = riff->form == "RMP3";
+        const bool wave = riff->form == "WAVE";
+        const bool mpegInRiff = rmp || (wave && (riff->formatTag == 0x50 || riff->formatTag == 0x55));
+        const RiffChunk *data = riff->find("data");
         if (wave && !mpegInRiff) {
+            // The decoder library is shown this file only through the chunks
+            // its sound is made of; without them there is nothing to show.
+            if (!riff->waveSound(error)) {
+                error->pop_back();
+                *error += ": " + path;
+                return result;
+            }
             result.kind = Kind::Wave;
             return result;
         }
-        if (mpegInRiff && dataStart >= 0) {
+        if (mpegInRiff && data) {
+            const auto dataStart = static_cast<int64_t>(data->dataOffset);
+            // A data chunk that says 0 runs to the end of the file.
+            const int64_t dataEnd =
+                data->size == 0 ? result.fileSize : dataStart + static_cast<int64_t>(data->size);
             const int64_t first = findFrameChain(f, dataStart, dataEnd);
             if (first >= 0) {
                 result.kind = Kind::Mpeg;

@@ -1,7 +1,8 @@
 #pragma once
-// Decides what a file holds by its bytes, never by its name: RIFF/WAVE (for
-// libsndfile), MPEG audio inside RIFF (RMP3, or WAVE with an MPEG format tag)
-// or bare MPEG audio, possibly behind an ID3v2 tag. Sizes written in the file
+// Decides what a file holds by its bytes, never by its name: RIFF/WAVE with a
+// `fmt ` chunk before its `data` (for libsndfile, through SoundView), MPEG
+// audio inside RIFF (RMP3, or WAVE with an MPEG format tag) or bare MPEG
+// audio, possibly behind an ID3v2 tag. Sizes written in the file
 // are trusted only as far as the file's real length allows. The byte range it
 // finds is the one answer for everything that reads the audio of a file: the
 // decoders, the tag reader and writer and the conversions.
@@ -19,9 +20,6 @@ struct ContentProbe {
     int64_t start = 0;
     int64_t end = 0;
     int64_t fileSize = 0;
-    // For Wave: where the data chunk's size field stands when it says 0 while
-    // sound follows (a recording that was never closed), else -1.
-    int64_t unsizedDataAt = -1;
     // For Mpeg: where an ID3v2 tag in front of the audio stands whose size
     // claims more than the file holds, else -1. Its frames end where the audio
     // starts; whoever rewrites the tag must replace [that offset, start).

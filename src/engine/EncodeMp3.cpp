@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ConvertersTempFile.h"
-#include "SoundFile.h"
+#include "SoundView.h"
 #include "StereoMix.h"
 #include "StreamFormat.h"
 
@@ -39,11 +39,17 @@ bool isWavFormat(int format)
 
 std::optional<EncodeMp3::Source> EncodeMp3::probe(const std::string &path, std::string *error)
 {
-    const std::optional<SoundFile> sound = SoundFile::open(path, error);
+    // libsndfile reads the engine's clean view of the file, never the file.
+    std::optional<SoundFile> sound = SoundFile::open(path, error);
     if (!sound)
         return std::nullopt;
+    const std::shared_ptr<SoundView> view = SoundView::make(std::move(*sound), error);
+    if (!view) {
+        *error = "The file " + path + " is not a WAV file that can be encoded.";
+        return std::nullopt;
+    }
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_fd(sound->fd(), SFM_READ, &info, SF_FALSE));
+    std::unique_ptr<SNDFILE, SndfileCloser> file(view->open(&info, error));
     if (!file) {
         *error = "The file " + path + " cannot be read as a sound file.";
         return std::nullopt;
@@ -84,11 +90,11 @@ void EncodeMp3::report(const Source &source, const EncodeSettings &settings, int
 bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &settings,
                     ConvertersProgress *progress, std::string *error)
 {
-    const std::optional<SoundFile> sound = SoundFile::open(source, error);
-    if (!sound)
+    const std::shared_ptr<SoundView> view = SoundView::make(source, error);
+    if (!view)
         return false;
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open_fd(sound->fd(), SFM_READ, &info, SF_FALSE));
+    std::unique_ptr<SNDFILE, SndfileCloser> in(view->open(&info, error));
     if (!in || !StreamFormat::refusal(info.samplerate, info.channels).empty()) {
         *error = "The file " + source + " cannot be read.";
         return false;

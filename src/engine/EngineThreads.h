@@ -17,6 +17,11 @@ struct TestHooks {
     static inline std::atomic<bool> throwOnRender{false};
     // The next conversion throws on its worker (then the hook is off again).
     static inline std::atomic<bool> throwOnConvert{false};
+    // The next open of a sound file by libsndfile never returns, as an open
+    // that loops would not (then the hook is off again).
+    static inline std::atomic<bool> stallSoundOpen{false};
+    // Set when that open has begun to stall.
+    static inline std::atomic<bool> soundOpenStalled{false};
 };
 
 // Throws std::system_error when no thread can be made. Any thread.

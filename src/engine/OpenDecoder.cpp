@@ -17,7 +17,7 @@ std::unique_ptr<Decoder> openDecoder(const std::string &path, std::string *error
     case ContentProbe::Kind::Mpeg:
         return MpegDecoder::open(path, probe.start, probe.end, error);
     case ContentProbe::Kind::Wave:
-        return PcmDecoder::open(path, probe.unsizedDataAt, error);
+        return PcmDecoder::open(path, error);
     case ContentProbe::Kind::Unknown:
         break;
     }

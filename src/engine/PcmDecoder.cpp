@@ -15,13 +15,6 @@ namespace
 {
 constexpr long kWideChunkFrames = 1024;
 
-void putLe32(unsigned char *out, int64_t value)
-{
-    const auto v = static_cast<uint32_t>(std::min<int64_t>(value, 0xFFFFFFFFll));
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 int bitsOf(int format)
 {
     switch (format & SF_FORMAT_SUBMASK) {
@@ -43,23 +36,27 @@ int bitsOf(int format)
 }
 } // namespace
 
-std::unique_ptr<PcmDecoder> PcmDecoder::open(const std::string &path, int64_t unsizedDataAt,
-                                             std::string *error)
+std::unique_ptr<PcmDecoder> PcmDecoder::open(const std::string &path, std::string *error)
 {
+    // The view's reasons name the file as the other open errors do.
+    const auto naming = [&] {
+        if (!error->empty() && error->back() == '.')
+            error->pop_back();
+        *error += ": " + path;
+    };
     std::optional<SoundFile> file = SoundFile::open(path, error);
     if (!file)
         return nullptr;
-    const int64_t fileSize = file->size();
-    std::unique_ptr<PcmDecoder> d(new PcmDecoder(std::move(*file)));
-    if (unsizedDataAt >= 0) {
-        Source &s = d->source_;
-        s.dataSizeAt = unsizedDataAt;
-        putLe32(s.riffSize, fileSize - 8);
-        putLe32(s.dataSize, fileSize - (unsizedDataAt + 4));
+    std::shared_ptr<SoundView> view = SoundView::make(std::move(*file), error);
+    if (!view) {
+        naming();
+        return nullptr;
     }
+    const int64_t fileSize = view->fileSize();
+    std::unique_ptr<PcmDecoder> d(new PcmDecoder(std::move(view)));
     SF_INFO sf{};
-    if (!d->openFile(&sf)) {
-        *error = "The file is not a sound file this player can decode: " + path;
+    if (!d->openFile(&sf, error)) {
+        naming();
         return nullptr;
     }
     if (sf.frames <= 0) {
@@ -92,12 +89,11 @@ std::unique_ptr<PcmDecoder> PcmDecoder::open(const std::string &path, int64_t un
     return d;
 }
 
-bool PcmDecoder::openFile(SF_INFO *sf)
+bool PcmDecoder::openFile(SF_INFO *sf, std::string *error)
 {
     if (file_)
         sf_close(file_);
-    source_.pos = 0;
-    file_ = sf_open_virtual(&virtualIo(), SFM_READ, sf, &source_);
+    file_ = view_->open(sf, error);
     position_ = 0;
     return file_ != nullptr;
 }
@@ -106,46 +102,6 @@ PcmDecoder::~PcmDecoder()
 {
     if (file_)
         sf_close(file_);
-}
-
-SF_VIRTUAL_IO &PcmDecoder::virtualIo()
-{
-    static SF_VIRTUAL_IO io = {
-        [](void *user) -> sf_count_t { return static_cast<Source *>(user)->file.size(); },
-        [](sf_count_t offset, int whence, void *user) -> sf_count_t {
-            Source *s = static_cast<Source *>(user);
-            const int64_t target = whence == SEEK_SET   ? offset
-                                   : whence == SEEK_CUR ? s->pos + offset
-                                                        : s->file.size() + offset;
-            if (target < 0)
-                return -1;
-            s->pos = target;
-            return target;
-        },
-        [](void *buffer, sf_count_t count, void *user) -> sf_count_t {
-            Source *s = static_cast<Source *>(user);
-            if (count <= 0)
-                return 0;
-            auto *out = static_cast<unsigned char *>(buffer);
-            const auto got =
-                static_cast<sf_count_t>(s->file.readInto(s->pos, out, static_cast<size_t>(count)));
-            // Lay the corrected size fields over the bytes read.
-            const auto overlay = [&](int64_t at, const unsigned char *field) {
-                for (int i = 0; i < 4; ++i)
-                    if (at + i >= s->pos && at + i < s->pos + got)
-                        out[at + i - s->pos] = field[i];
-            };
-            if (s->dataSizeAt >= 0) {
-                overlay(s->riffSizeAt, s->riffSize);
-                overlay(s->dataSizeAt, s->dataSize);
-            }
-            s->pos += got;
-            return got;
-        },
-        [](const void *, sf_count_t, void *) -> sf_count_t { return 0; },
-        [](void *user) -> sf_count_t { return static_cast<Source *>(user)->pos; },
-    };
-    return io;
 }
 
 long PcmDecoder::read(float *interleaved, long maxFrames)
@@ -214,7 +170,8 @@ bool PcmDecoder::seek(int64_t frame)
     // place is reached by decoding up to it, from the start when it lies behind.
     if (frame < position_) {
         SF_INFO sf{};
-        if (!openFile(&sf))
+        std::string ignored;
+        if (!openFile(&sf, &ignored))
             return false;
     }
     while (position_ < frame) {

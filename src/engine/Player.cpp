@@ -56,9 +56,15 @@ std::string baseName(const std::string &path)
 
 bool Player::open(const std::string &path, TrackInfo *info)
 {
-    std::lock_guard<std::mutex> lock(control_);
-    playback_.reset();
+    // One open at a time, but the engine's lock is not held while a decoder
+    // reads the file: a file that is slow to open (or one a library cannot
+    // finish) never holds the window's other calls.
+    std::lock_guard<std::mutex> opening(openMutex_);
+    std::string spec;
     {
+        std::lock_guard<std::mutex> lock(control_);
+        playback_.reset();
+        spec = outputSpec_;
         std::lock_guard<std::mutex> pathLock(pathMutex_);
         path_.clear();
     }
@@ -68,22 +74,27 @@ bool Player::open(const std::string &path, TrackInfo *info)
         setLastError(error);
         return false;
     }
-    std::unique_ptr<Output> output = makeOutput(outputSpec_, &error);
-    if (!output) {
-        setLastError(error);
-        return false;
-    }
     // The decoder moves into the playback; its facts are kept for the record.
     const StreamInfo stream = decoder->info();
-    playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
-    if (!playback_ && outputSpec_ == "default") {
+    {
+        std::lock_guard<std::mutex> lock(control_);
+        std::unique_ptr<Output> output = makeOutput(spec, &error);
+        if (!output) {
+            setLastError(error);
+            return false;
+        }
+        playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
+    }
+    if (!playbackStarted() && spec == "default") {
         // No device: play on without sound, in real time.
         decoder = openDecoder(path, &error);
-        if (decoder)
+        if (decoder) {
+            std::lock_guard<std::mutex> lock(control_);
             playback_ = Playback::start(std::move(decoder), std::make_unique<NullOutput>(true), params_,
                                         analyzer_, &error);
+        }
     }
-    if (!playback_) {
+    if (!playbackStarted()) {
         setLastError(error);
         return false;
     }
@@ -104,6 +115,12 @@ bool Player::open(const std::string &path, TrackInfo *info)
         info->TotalSeconds = static_cast<int>(stream.totalFrames / stream.sampleRate);
     }
     return true;
+}
+
+bool Player::playbackStarted()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    return playback_ != nullptr;
 }
 
 void Player::close()

@@ -2,7 +2,8 @@
 // The engine's one player: the open file, the output choice and the sound
 // settings that outlive an open. The C functions of vbmp3.h are thin calls
 // into it. Every public member may be called from any thread; they are
-// serialised by one lock, held no longer than a file open.
+// serialised by one lock, never held while a decoder reads a file (opens are
+// serialised by a lock of their own).
 #include <array>
 #include <memory>
 #include <mutex>
@@ -54,8 +55,10 @@ class Player
 
   private:
     Player() = default;
+    bool playbackStarted();
 
-    std::mutex control_; // guards everything below and the calls into playback_
+    std::mutex openMutex_; // one open at a time; taken before control_, never inside it
+    std::mutex control_;   // guards everything below and the calls into playback_
     Parameters params_;
     Analyzer analyzer_;
     std::unique_ptr<Playback> playback_;

@@ -2,6 +2,7 @@
 
 #include <taglib/id3v1tag.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -237,12 +238,17 @@ std::string RmpTags::renderInfoList(const TagFields &f, const std::string &oldLi
 }
 
 bool RmpTags::rewrite(const std::string &source, const RiffFile &riff, int fd, const TagFields &fields,
-                      bool writeV1, std::string *error)
+                      bool writeV1, std::string *error, const std::vector<std::string> &replaced,
+                      const std::string &trailing)
 {
-    const std::string list = renderInfoList(fields, infoPayload(source, riff), writeV1);
+    const std::string list = renderInfoList(fields, infoPayload(source, riff), writeV1) + trailing;
+    const auto copied = [&](const RiffChunk &c) {
+        return !(c.id == "LIST" && (c.listType == "INFO" || c.damagedList)) &&
+               std::find(replaced.begin(), replaced.end(), c.id) == replaced.end();
+    };
     uint64_t total = 4 + list.size();
     for (const RiffChunk &c : riff.chunks)
-        if (!(c.id == "LIST" && c.listType == "INFO"))
+        if (copied(c))
             total += 8 + c.size + (c.size & 1);
     if (total > 0xFFFFFFFFull) {
         *error = "The file is too large for RIFF.";
@@ -251,7 +257,7 @@ bool RmpTags::rewrite(const std::string &source, const RiffFile &riff, int fd, c
     std::string head = RiffFile::chunkHeader("RIFF", static_cast<uint32_t>(total)) + riff.form;
     bool ok = ConvertersTempFile::writeAll(fd, head.data(), head.size());
     for (const RiffChunk &c : riff.chunks) {
-        if (!ok || (c.id == "LIST" && c.listType == "INFO"))
+        if (!ok || !copied(c))
             continue;
         const std::string h = RiffFile::chunkHeader(c.id.c_str(), static_cast<uint32_t>(c.size));
         ok = ConvertersTempFile::writeAll(fd, h.data(), h.size()) &&

@@ -38,11 +38,15 @@ class RmpTags
     // The INFO payload of the file's LIST/INFO chunk, empty when there is none.
     static std::string infoPayload(const std::string &path, const RiffFile &riff);
 
-    // Writes the RMP file source (scanned as riff) to fd with the given tag: all
-    // chunks copied unchanged except the LIST/INFO chunk, which is written new
-    // at the end. Any thread.
+    // Writes the RIFF file source (scanned as riff: RMP, or WAV) to fd with the
+    // given tag: all chunks copied unchanged except the LIST/INFO chunk, which
+    // is written new at the end, the chunks named in `replaced`, and a LIST
+    // whose sub-chunks claim more than it holds (no reader can walk it); then
+    // `trailing` (complete chunks) last. Each chunk is written with the size
+    // its bytes have. Any thread.
     static bool rewrite(const std::string &source, const RiffFile &riff, int fd, const TagFields &fields,
-                        bool writeV1, std::string *error);
+                        bool writeV1, std::string *error, const std::vector<std::string> &replaced = {},
+                        const std::string &trailing = {});
 };
 
 } // namespace engine

@@ -7,23 +7,21 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
-#include <taglib/wavfile.h>
-
-#include <sndfile.h>
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 
 #include "ContentProbe.h"
 #include "ConvertersTempFile.h"
+#include "Decoder.h"
 #include "Id3v2ExtendedTag.h"
 #include "RiffFile.h"
 #include "RmpTags.h"
@@ -211,70 +209,76 @@ std::optional<TagFields> readMpeg(const std::string &path, std::string *error)
     return std::nullopt;
 }
 
+// The ID3v2 tag of a WAV lives in a chunk of its own ("id3 " or "ID3 ").
+const RiffChunk *id3Chunk(const RiffFile &riff)
+{
+    const RiffChunk *c = riff.find("id3 ");
+    return c ? c : riff.find("ID3 ");
+}
+
+// Larger ID3 chunks are not read into memory (the sound still plays).
+constexpr uint64_t kMaxId3ChunkBytes = 64u << 20;
+
+// The bytes of a WAV's ID3 chunk as TagLib reads an MPEG file's tag: from a
+// stream in memory, so TagLib never walks the WAV's chunks itself.
+struct Id3ChunkTag {
+    explicit Id3ChunkTag(const std::string &bytes)
+        : stream(ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size()))),
+          file(&stream, TagLib::ID3v2::FrameFactory::instance(), false)
+    {
+    }
+    TagLib::ByteVectorStream stream;
+    TagLib::MPEG::File file;
+};
+
+// The ID3 chunk's payload; empty when there is none or it cannot be trusted.
+std::string id3ChunkBytes(const std::string &path, const RiffFile &riff)
+{
+    const RiffChunk *c = id3Chunk(riff);
+    std::string bytes;
+    if (!c || c->truncated || c->size < 10 || c->size > kMaxId3ChunkBytes ||
+        !RiffFile::readBytes(path, c->dataOffset, c->size, &bytes) || bytes.compare(0, 3, "ID3") != 0)
+        return {};
+    return bytes;
+}
+
+// A WAV's tag from the engine's own chunk list: the ID3 chunk, else the INFO list.
 std::optional<TagFields> readWav(const std::string &path, std::string *error)
 {
-    const std::optional<SoundFile> sound = SoundFile::open(path, error);
-    if (!sound)
+    const std::optional<RiffFile> riff = RiffFile::scan(path, error);
+    if (!riff)
         return std::nullopt;
-    TagLibStream in(*sound);
-    TagLib::RIFF::WAV::File file(&in.stream, false);
-    if (!file.isValid()) {
-        *error = "The file cannot be read.";
-        return std::nullopt;
+    if (const std::string id3 = id3ChunkBytes(path, *riff); !id3.empty()) {
+        Id3ChunkTag tag(id3);
+        if (tag.file.hasID3v2Tag() && !tag.file.ID3v2Tag()->isEmpty())
+            return fromTag(*tag.file.ID3v2Tag());
     }
-    if (file.hasID3v2Tag() && !file.ID3v2Tag()->isEmpty())
-        return fromTag(*file.ID3v2Tag());
-    if (file.hasInfoTag() && !file.InfoTag()->isEmpty())
-        return fromTag(*file.InfoTag());
+    if (auto f = RmpTags::read(path, *riff))
+        return f;
     *error = "The file has no tag.";
     return std::nullopt;
 }
 
-// A WAV recorded as a stream (or never closed) says 0 for its data size, and
-// TagLib would put the tag chunks between that empty data chunk and the sound,
-// which then belongs to no chunk: the copy gets the sizes its bytes give first.
-bool sizeStreamedData(const std::string &path, std::string *error)
+// Writes the WAV source (scanned as riff) to fd with the tag: its chunks
+// copied, the INFO list and the ID3 chunk (with writeV2, or when it had one,
+// so it never wins with stale fields at the next read) written new at the end.
+bool rewriteWav(const std::string &source, const RiffFile &riff, int fd, const TagFields &f, bool writeV2,
+                std::string *error)
 {
-    std::string ignored;
-    const ContentProbe probe = ContentProbe::probe(path, &ignored);
-    if (probe.unsizedDataAt < 0)
-        return true;
-    const auto le32 = [](int64_t v) {
-        const auto u = static_cast<uint32_t>(std::min<int64_t>(v, 0xFFFFFFFFll));
-        return std::string{static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
-    };
-    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(4);
-    file << le32(probe.fileSize - 8);
-    file.seekp(probe.unsizedDataAt);
-    file << le32(probe.fileSize - (probe.unsizedDataAt + 4));
-    if (!file.flush()) {
-        *error = "Cannot copy the file.";
-        return false;
+    std::string id3;
+    if (writeV2 || id3Chunk(riff)) {
+        Id3ChunkTag tag(id3ChunkBytes(source, riff));
+        applyId3v2(tag.file.ID3v2Tag(true), f);
+        const ByteVector rendered = tag.file.ID3v2Tag()->render(TagLib::ID3v2::v4);
+        const std::string bytes(rendered.data(), rendered.size());
+        // The chunk keeps the name the file gave it ("id3 " for a new one).
+        const RiffChunk *old = id3Chunk(riff);
+        id3 = RiffFile::chunkHeader(old ? old->id.c_str() : "id3 ", static_cast<uint32_t>(bytes.size())) +
+              bytes;
+        if (bytes.size() & 1)
+            id3.push_back('\0');
     }
-    return true;
-}
-
-bool writeWav(const std::string &path, const TagFields &f, bool writeV2, std::string *error)
-{
-    TagLib::RIFF::WAV::File file(path.c_str(), false);
-    if (!file.isValid()) {
-        *error = "TagLib cannot handle this WAV file.";
-        return false;
-    }
-    applyFields(file.InfoTag(), f);
-    // An ID3 chunk already there is kept in step, or it would win over the new
-    // INFO list at the next read.
-    writeV2 = writeV2 || file.hasID3v2Tag();
-    if (writeV2)
-        applyId3v2(file.ID3v2Tag(), f);
-    const auto tags = writeV2 ? TagLib::RIFF::WAV::File::AllTags : TagLib::RIFF::WAV::File::Info;
-    if (!file.save(tags, TagLib::File::StripNone, TagLib::ID3v2::v4)) {
-        *error = "The tag could not be saved.";
-        return false;
-    }
-    return true;
+    return RmpTags::rewrite(source, riff, fd, f, false, error, {"id3 ", "ID3 "}, id3);
 }
 
 // Rewrites the size of the untrusted ID3v2 tag in fd so that it ends where the
@@ -438,16 +442,16 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
         return false;
     }
     if (kind == SoundFileKind::Wav) {
-        const std::optional<SoundFile> file = SoundFile::open(path, error);
-        if (!file)
-            return false;
-        SF_INFO info{};
-        SNDFILE *sound = sf_open_fd(file->fd(), SFM_READ, &info, SF_FALSE);
-        if (!sound) {
-            *error = "The WAV file cannot be read as sound.";
+        // Only a WAV that plays gets a tag: its sound is checked the way the
+        // player opens it (the clean view for PCM, the MPEG decoder for MPEG
+        // audio), so no library ever walks its chunks.
+        std::string reason;
+        if (!openDecoder(path, &reason)) {
+            *error = "The WAV file cannot be read as sound: " + reason;
             return false;
         }
-        sf_close(sound);
+        if (!(riff = RiffFile::scan(path, error)))
+            return false;
     }
 
     auto temp = ConvertersTempFile::create(path, error);
@@ -457,6 +461,8 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
     bool ok = false;
     if (kind == SoundFileKind::Rmp) {
         ok = RmpTags::rewrite(path, *riff, temp->fd(), f, writeV1, error);
+    } else if (kind == SoundFileKind::Wav) {
+        ok = rewriteWav(path, *riff, temp->fd(), f, writeV2, error);
     } else {
         const std::optional<SoundFile> source = SoundFile::open(path, error);
         ok = source &&
@@ -469,9 +475,7 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
         if (ok && mpeg.untrustedTagAt >= 0)
             ok = endTagAtAudio(temp->fd(), mpeg, error);
         temp->closeFd();
-        if (ok && kind == SoundFileKind::Wav)
-            ok = sizeStreamedData(temp->path(), error) && writeWav(temp->path(), f, writeV2, error);
-        else if (ok)
+        if (ok)
             ok = writeMpegInPlace(temp->path(), f, writeV1, writeV2, error);
     }
     return ok && temp->commit(ConvertersTempFile::Replace::Allowed, error);
