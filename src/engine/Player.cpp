@@ -6,6 +6,7 @@
 #include "EngineInternal.h"
 #include "NullOutput.h"
 #include "PortAudioOutput.h"
+#include "ResampledDecoder.h"
 
 namespace engine
 {
@@ -73,15 +74,24 @@ bool Player::open(const std::string &path, TrackInfo *info)
         setLastError(error);
         return false;
     }
-    // The decoder moves into the playback; its facts are kept for the record.
+    // The decoder moves into the playback; the file's own facts are kept for
+    // the record (its rate, not the one it may be resampled to).
     const StreamInfo stream = decoder->info();
-    playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
+    const auto fitted = [&stream](std::unique_ptr<Decoder> d, const Output &o, std::string *why) {
+        return ResampledDecoder::wrap(std::move(d),
+                                      ResampledDecoder::playRate(stream.sampleRate, stream.channels, o), why);
+    };
+    decoder = fitted(std::move(decoder), *output, &error);
+    if (decoder)
+        playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
     if (!playback_ && outputSpec_ == "default") {
         // No device: play on without sound, in real time.
+        auto null = std::make_unique<NullOutput>(true);
         decoder = openDecoder(path, &error);
         if (decoder)
-            playback_ = Playback::start(std::move(decoder), std::make_unique<NullOutput>(true), params_,
-                                        analyzer_, &error);
+            decoder = fitted(std::move(decoder), *null, &error);
+        if (decoder)
+            playback_ = Playback::start(std::move(decoder), std::move(null), params_, analyzer_, &error);
     }
     if (!playback_) {
         setLastError(error);
