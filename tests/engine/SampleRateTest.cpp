@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "Output.h"
 #include "PlaybackHelpers.h"
+#include "ResampledDecoder.h"
 
 namespace enginetest
 {
@@ -89,6 +91,43 @@ TEST_P(SampleRateTest, PlaysForItsLengthWithItsToneOrIsRefusedAboveTheLimit)
 
 INSTANTIATE_TEST_SUITE_P(Rates, SampleRateTest, ::testing::ValuesIn(rateCases()),
                          [](const auto &info) { return caseName(info.param); });
+
+// The rate a stream plays at, against outputs that take some rates and name
+// one of their own (a device as PortAudio describes it).
+class RateOutput : public engine::Output
+{
+  public:
+    RateOutput(int takesUpTo, int own) : takesUpTo_(takesUpTo), own_(own) {}
+    bool open(int, int, engine::FrameSource *, std::string *) override { return true; }
+    void start() override {}
+    void stop() override {}
+    int64_t heardFrames() const override { return 0; }
+    bool realTime() const override { return true; }
+    bool takesRate(int rate, int) const override { return rate <= takesUpTo_; }
+    int ownRate() const override { return own_; }
+
+  private:
+    int takesUpTo_, own_;
+};
+
+TEST(PlayRate, IsTheFilesOwnWhereTakenElseTheDevicesElse48k)
+{
+    const struct {
+        int fileRate, takesUpTo, own, expected;
+    } cases[] = {
+        {44100, 192000, 48000, 44100},                                 // taken: as it is
+        {96000, 48000, 48000, 48000},                                  // the device refuses it: its own rate
+        {96000, 48000, 44100, 44100},  {384000, 768000, 44100, 44100}, // the time stretch cannot take it
+        {384000, 768000, 0, 48000},                                    // no rate of its own
+        {7999, 768000, 0, 48000},      {1, 768000, 22050, 22050},
+        {96000, 48000, 768000, 48000}, // its own rate is beyond the time stretch
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fileRate);
+        const RateOutput output(c.takesUpTo, c.own);
+        EXPECT_EQ(engine::ResampledDecoder::playRate(c.fileRate, 2, output), c.expected);
+    }
+}
 
 // Pitch and speed act after the resampler: a 384 kHz file at speed x2 plays
 // in half its time at 48 kHz, its tone where it was.
