@@ -1,7 +1,10 @@
 // The engine's playback chain against a bare libmpg123 float decode loop on the
-// same file, and the CPU a minute of real-time playback costs. Prints
+// same file (and for FLAC against a bare libFLAC loop), the CPU a minute of
+// real-time playback costs and what resampling a minute costs. Prints
 // "name: value" lines; ratios above 1 mean the engine is faster.
+#include <FLAC/stream_decoder.h>
 #include <mpg123.h>
+#include <sndfile.h>
 #include <sys/resource.h>
 
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "MusicFile.h"
+#include "Resampler.h"
 #include "engine/vbmp3.h"
 
 namespace
@@ -57,6 +61,93 @@ double bareDecodeSeconds(const std::string &file)
     if (frames == 0)
         std::fprintf(stderr, "bench_engine: the bare loop decoded nothing\n");
     return seconds(Clock::now() - start);
+}
+
+// The whole MP3 as interleaved float frames.
+std::vector<float> decodeMp3(const std::string &file)
+{
+    mpg123_handle *mh = mpg123_new(nullptr, nullptr);
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+    mpg123_format_none(mh);
+    mpg123_format(mh, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    mpg123_open(mh, file.c_str());
+    std::vector<float> out, buf(1024 * 2);
+    size_t done = 0;
+    for (;;) {
+        const int r = mpg123_read(mh, buf.data(), buf.size() * sizeof(float), &done);
+        out.insert(out.end(), buf.begin(), buf.begin() + static_cast<long>(done / sizeof(float)));
+        if (r != MPG123_OK && r != MPG123_NEW_FORMAT)
+            break;
+    }
+    mpg123_close(mh);
+    mpg123_delete(mh);
+    return out;
+}
+
+bool writeFlac(const std::string &file, const std::vector<float> &frames)
+{
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE *f = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return false;
+    sf_writef_float(f, frames.data(), static_cast<sf_count_t>(frames.size() / 2));
+    return sf_close(f) == 0;
+}
+
+// libFLAC's own decode loop to interleaved float, the same work the engine's
+// decoder has to do before the chain.
+double bareFlacSeconds(const std::string &file)
+{
+    struct Sink {
+        std::vector<float> frames;
+        long total = 0;
+    } sink;
+    const Clock::time_point start = Clock::now();
+    FLAC__StreamDecoder *d = FLAC__stream_decoder_new();
+    const auto write = [](const FLAC__StreamDecoder *, const FLAC__Frame *frame,
+                          const FLAC__int32 *const buffer[], void *user) {
+        Sink *s = static_cast<Sink *>(user);
+        const unsigned n = frame->header.blocksize, channels = frame->header.channels;
+        const float scale = 1.0f / static_cast<float>(1u << (frame->header.bits_per_sample - 1));
+        s->frames.resize(static_cast<size_t>(n) * channels);
+        for (unsigned i = 0; i < n; ++i)
+            for (unsigned c = 0; c < channels; ++c)
+                s->frames[i * channels + c] = static_cast<float>(buffer[c][i]) * scale;
+        s->total += n;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    const auto error = [](const FLAC__StreamDecoder *, FLAC__StreamDecoderErrorStatus, void *) {};
+    FLAC__stream_decoder_init_file(d, file.c_str(), write, nullptr, error, &sink);
+    FLAC__stream_decoder_process_until_end_of_stream(d);
+    FLAC__stream_decoder_finish(d);
+    FLAC__stream_decoder_delete(d);
+    if (sink.total == 0)
+        std::fprintf(stderr, "bench_engine: the bare FLAC loop decoded nothing\n");
+    return seconds(Clock::now() - start);
+}
+
+// CPU seconds libsoxr takes (at the engine's quality) to bring a minute of
+// 44.1 kHz stereo to 48 kHz, in the blocks the engine feeds it.
+double resampleCpuPerMinute(const std::vector<float> &frames)
+{
+    std::string error;
+    auto r = engine::Resampler::create(44100, 48000, 2, &error);
+    if (!r)
+        return -1;
+    std::vector<float> out(8192 * 2);
+    const long total = static_cast<long>(frames.size() / 2);
+    const double before = cpuSeconds();
+    for (long at = 0; at < total;) {
+        long taken = 0;
+        r->process(frames.data() + at * 2, std::min<long>(4096, total - at), &taken, out.data(), 8192);
+        at += taken;
+    }
+    while (r->process(nullptr, 0, nullptr, out.data(), 8192) > 0) {
+    }
+    return (cpuSeconds() - before) * 60.0 / (static_cast<double>(total) / 44100);
 }
 
 // Opens, plays to the end on the unpaced output and returns the wall time;
@@ -155,6 +246,25 @@ int main()
     std::printf("engine_decode_realtime_x: %.0f\n", 60.0 / bare);
     std::printf("engine_chain_neutral_vs_bare_decode: %.2f\n", bare / neutral);
     std::printf("engine_chain_eq_pitch120_vs_bare_decode: %.2f\n", bare / busy);
+
+    // FLAC: the same minute, lossless.
+    const std::vector<float> music = decodeMp3(mp3);
+    const std::string flac = QDir(dir.path()).filePath("music.flac").toStdString();
+    if (writeFlac(flac, music)) {
+        double bareFlac = 1e9, flacChain = 1e9;
+        for (int i = 0; i < runs; ++i) {
+            bareFlac = std::min(bareFlac, bareFlacSeconds(flac));
+            flacChain = std::min(flacChain, chainSeconds(flac));
+        }
+        std::printf("engine_flac_decode_realtime_x: %.0f\n", 60.0 / bareFlac);
+        std::printf("engine_flac_chain_neutral_vs_bare_libflac: %.2f\n", bareFlac / flacChain);
+    } else {
+        std::fprintf(stderr, "bench_engine: cannot make the FLAC file\n");
+    }
+    double resample = 1e9;
+    for (int i = 0; i < runs; ++i)
+        resample = std::min(resample, resampleCpuPerMinute(music));
+    std::printf("engine_resample_44k1_to_48k_cpu_seconds_per_minute: %.3f\n", resample);
 
     std::printf("engine_cpu_seconds_per_minute_null: %.3f\n", cpuPerMinute(mp3, 15.0));
     setBusy();

@@ -14,6 +14,8 @@
 #include "Equalizer.h"
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
+#include "NullOutput.h"
+#include "ResampledDecoder.h"
 #include "TimeStretch.h"
 #include "vbmp3.h"
 
@@ -47,6 +49,13 @@ void renderChain(const std::string &path, const Settings &s)
 {
     std::string error;
     auto decoder = engine::openDecoder(path, &error);
+    if (!decoder)
+        return;
+    // As the player opens it: at a rate the time stretch takes.
+    const engine::NullOutput output(false);
+    const int rate =
+        engine::ResampledDecoder::playRate(decoder->info().sampleRate, decoder->info().channels, output);
+    decoder = engine::ResampledDecoder::wrap(std::move(decoder), rate, &error);
     if (!decoder)
         return;
     const engine::StreamInfo &stream = decoder->info();

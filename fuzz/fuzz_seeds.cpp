@@ -142,6 +142,24 @@ int main(int argc, char **argv)
         writeSound(dir + "/format-" + f.name + ".wav", pcm, rate, 1, f.format);
     for (int r : {8000, 11025, 22050, 48000, 96000, 192000})
         writeSound(dir + "/rate-" + std::to_string(r) + ".wav", tone(r, 0.02), r, 2);
+    // Rates the resampler takes in: below the time stretch's and above it.
+    for (int r : {1, 1000, 7999, 352800, 768000})
+        writeSound(dir + "/rate-" + std::to_string(r) + ".wav", tone(r, r < 100 ? 3.0 : 0.02), r, 2);
+    // FLAC, Ogg Vorbis and Opus, bare and with Vorbis comments.
+    const struct {
+        const char *name;
+        int format;
+    } open[] = {{"flac-16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                {"flac-24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+                {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                {"opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS}};
+    for (const auto &f : open) {
+        const std::string bare = dir + "/" + f.name, tagged = dir + "/tagged-" + f.name;
+        writeSound(bare, pcm, rate, 2, f.format);
+        writeSound(tagged, pcm, rate, 2, f.format);
+        std::string ignored;
+        engine::TagIO::write(tagged, fields, false, false, &ignored);
+    }
     for (int c = 2; c <= 8; ++c)
         writeSound(dir + "/channels-" + std::to_string(c) + ".wav", pcm, rate, c);
     std::string streamed = readAll(dir + "/tone.wav");

@@ -141,6 +141,15 @@ void Conversions::run(Kind kind)
                      : QStringLiteral("[mp3]以外のファイルはデコード出来ません。")});
         return;
     }
+    // The changes between MP3 and RMP are for MPEG audio; a FLAC, Ogg Vorbis
+    // or Opus file is none, whatever the engine would make of it.
+    static const QStringList openFormats{QStringLiteral("flac"), QStringLiteral("ogg"), QStringLiteral("oga"),
+                                         QStringLiteral("opus")};
+    if (!named && openFormats.contains(p.fileType(), Qt::CaseInsensitive)) {
+        tell(p.prompts, caption(kind),
+             {QStringLiteral("[%1]のファイルにはこの変換は使えません。").arg(p.fileType().toLower())});
+        return;
+    }
     if (!mayStart(kind, title))
         return;
     QString target, written;

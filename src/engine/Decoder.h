@@ -1,6 +1,7 @@
 #pragma once
 // A source of float frames, opened on one file. The decoder is chosen by the
-// file's content (RIFF/WAVE, RIFF/RMP3, MPEG sync), never by its extension.
+// file's content (RIFF/WAVE, RIFF/RMP3, MPEG sync, fLaC, OggS), never by its
+// extension.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "ConvertersTempFile.h"
+#include "Resampler.h"
+#include "SoundFile.h"
 #include "SoundView.h"
 #include "StereoMix.h"
 #include "StreamFormat.h"
@@ -27,6 +31,19 @@ struct SndfileCloser {
 struct LameCloser {
     void operator()(lame_global_flags *l) const { lame_close(l); }
 };
+
+// The rates an MP3 stream may have; a WAV at another rate is resampled to
+// the nearest of them before LAME sees it.
+constexpr int kMp3Rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+
+int nearestMp3Rate(int rate)
+{
+    int best = kMp3Rates[0];
+    for (const int r : kMp3Rates)
+        if (std::abs(static_cast<long long>(r) - rate) < std::abs(static_cast<long long>(best) - rate))
+            best = r;
+    return best;
+}
 
 bool isWavFormat(int format)
 {
@@ -100,14 +117,21 @@ bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &set
         return false;
     }
     const int outChannels = std::min(info.channels, 2);
+    const int mp3Rate = nearestMp3Rate(info.samplerate);
+    std::unique_ptr<Resampler> resampler;
+    if (mp3Rate != info.samplerate &&
+        !(resampler = Resampler::create(info.samplerate, mp3Rate, outChannels, error)))
+        return false;
+    const auto mp3Frames = static_cast<unsigned long>(
+        std::llround(static_cast<double>(info.frames) * mp3Rate / info.samplerate));
     std::unique_ptr<lame_global_flags, LameCloser> lame(lame_init());
     if (!lame) {
         *error = "The MP3 encoder cannot start.";
         return false;
     }
     lame_set_num_channels(lame.get(), outChannels);
-    lame_set_in_samplerate(lame.get(), info.samplerate);
-    lame_set_num_samples(lame.get(), static_cast<unsigned long>(info.frames));
+    lame_set_in_samplerate(lame.get(), mp3Rate);
+    lame_set_num_samples(lame.get(), mp3Frames);
     lame_set_mode(lame.get(), outChannels == 1 ? MONO : JOINT_STEREO);
     lame_set_bWriteVbrTag(lame.get(), 1);
     if (settings.bitRateKbps > 0) {
@@ -131,6 +155,48 @@ bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &set
     std::vector<float> stereo;
     // LAME's own bound for the output of one call, plus room for the flush.
     std::vector<unsigned char> mp3(static_cast<size_t>(1.25 * kChunkFrames + 7200));
+    const auto encode = [&](const float *frames, int count) {
+        const int n = outChannels == 1
+                          ? lame_encode_buffer_ieee_float(lame.get(), frames, frames, count, mp3.data(),
+                                                          static_cast<int>(mp3.size()))
+                          : lame_encode_buffer_interleaved_ieee_float(lame.get(), frames, count, mp3.data(),
+                                                                      static_cast<int>(mp3.size()));
+        if (n < 0 || !ConvertersTempFile::writeAll(fd, mp3.data(), static_cast<size_t>(n))) {
+            *error = n < 0 ? "The MP3 encoder failed." : "Cannot write the MP3 file.";
+            return false;
+        }
+        return true;
+    };
+    // Frames at the file's rate through the resampler, kChunkFrames at a time
+    // to LAME (a low rate comes out many times longer); nullptr drains it.
+    std::vector<float> resampled(resampler ? static_cast<size_t>(kChunkFrames) * outChannels : 0);
+    unsigned long encoded = 0;
+    const auto resampleInto = [&](const float *frames, long count) {
+        for (;;) {
+            long taken = 0;
+            const long made = resampler->process(frames, count, &taken, resampled.data(), kChunkFrames);
+            if (made < 0) {
+                *error = "The sound cannot be resampled.";
+                return false;
+            }
+            // The length at the MP3 rate, to the frame, as the LAME tag says.
+            const long kept = static_cast<long>(
+                std::min<unsigned long>(static_cast<unsigned long>(made), mp3Frames - encoded));
+            if (kept > 0 && !encode(resampled.data(), static_cast<int>(kept)))
+                return false;
+            encoded += static_cast<unsigned long>(kept);
+            if (frames) {
+                frames += static_cast<size_t>(taken) * outChannels;
+                count -= taken;
+                if (count == 0 && made < kChunkFrames)
+                    return true;
+            } else if (made == 0) {
+                return true;
+            }
+            if (progress->stopped())
+                return false;
+        }
+    };
     int64_t done = 0;
     for (;;) {
         if (progress->stopped())
@@ -153,16 +219,9 @@ bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &set
             }
             frames = stereo.data();
         }
-        const int n =
-            outChannels == 1
-                ? lame_encode_buffer_ieee_float(lame.get(), frames, frames, static_cast<int>(got), mp3.data(),
-                                                static_cast<int>(mp3.size()))
-                : lame_encode_buffer_interleaved_ieee_float(lame.get(), frames, static_cast<int>(got),
-                                                            mp3.data(), static_cast<int>(mp3.size()));
-        if (n < 0 || !ConvertersTempFile::writeAll(fd, mp3.data(), static_cast<size_t>(n))) {
-            *error = n < 0 ? "The MP3 encoder failed." : "Cannot write the MP3 file.";
+        if (!(resampler ? resampleInto(frames, static_cast<long>(got))
+                        : encode(frames, static_cast<int>(got))))
             return false;
-        }
         done += got;
         progress->set(done, info.frames);
     }
@@ -170,6 +229,8 @@ bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &set
         *error = "The file " + source + " cannot be read to its end.";
         return false;
     }
+    if (resampler && !resampleInto(nullptr, 0))
+        return false;
     const int n = lame_encode_flush(lame.get(), mp3.data(), static_cast<int>(mp3.size()));
     if (n < 0 || !ConvertersTempFile::writeAll(fd, mp3.data(), static_cast<size_t>(n))) {
         *error = "Cannot write the MP3 file.";

@@ -3,6 +3,7 @@
 #include "Decoder.h"
 #include "MpegDecoder.h"
 #include "PcmDecoder.h"
+#include "XiphFile.h"
 
 namespace engine
 {
@@ -12,6 +13,10 @@ std::unique_ptr<Decoder> openDecoder(const std::string &path, std::string *error
     std::string ignored;
     if (!error)
         error = &ignored;
+    // FLAC and Ogg first: their compressed bytes may hold what looks like an
+    // MPEG frame sync, which must not make them MPEG.
+    if (XiphFile::kindOf(path) != XiphKind::None)
+        return PcmDecoder::open(path, -1, error);
     const ContentProbe probe = ContentProbe::probe(path, error);
     switch (probe.kind) {
     case ContentProbe::Kind::Mpeg:

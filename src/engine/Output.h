@@ -54,6 +54,12 @@ class Output
     // FrameSource::framesTaken after its pulls, so a waiting producer needs
     // no polling. Any thread.
     virtual bool wakesProducer() const { return false; }
+    // Whether the output plays a stream at this rate as it is, and the rate
+    // it plays at when left to itself (0: none of its own). A stream it
+    // does not take is resampled to its own rate before it arrives.
+    // Engine control thread.
+    virtual bool takesRate(int /*sampleRate*/, int /*channels*/) const { return true; }
+    virtual int ownRate() const { return 0; }
 };
 
 // The output named by spec: "default", "null", "null-fast" or "wav:PATH"; null

@@ -79,7 +79,9 @@ std::unique_ptr<PcmDecoder> PcmDecoder::open(const std::string &path, std::strin
             positions.clear();
         d->mix_ = StereoMix::weights(sf.channels, positions);
     }
-    const int bits = bitsOf(sf.format);
+    // A lossless FLAC stream reports the bits of its samples, not the bits it
+    // takes: its rate is the file's average, as for the compressed forms.
+    const int bits = (sf.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? 0 : bitsOf(sf.format);
     const double seconds = static_cast<double>(sf.frames) / sf.samplerate;
     d->info_.bitRateKbps =
         bits > 0 ? static_cast<int>(static_cast<int64_t>(sf.samplerate) * sf.channels * bits / 1000)

@@ -6,6 +6,7 @@
 #include "EngineInternal.h"
 #include "NullOutput.h"
 #include "PortAudioOutput.h"
+#include "ResampledDecoder.h"
 
 namespace engine
 {
@@ -74,8 +75,13 @@ bool Player::open(const std::string &path, TrackInfo *info)
         setLastError(error);
         return false;
     }
-    // The decoder moves into the playback; its facts are kept for the record.
+    // The decoder moves into the playback; the file's own facts are kept for
+    // the record (its rate, not the one it may be resampled to).
     const StreamInfo stream = decoder->info();
+    const auto fitted = [&stream](std::unique_ptr<Decoder> d, const Output &o, std::string *why) {
+        return ResampledDecoder::wrap(std::move(d),
+                                      ResampledDecoder::playRate(stream.sampleRate, stream.channels, o), why);
+    };
     {
         std::lock_guard<std::mutex> lock(control_);
         std::unique_ptr<Output> output = makeOutput(spec, &error);
@@ -83,15 +89,19 @@ bool Player::open(const std::string &path, TrackInfo *info)
             setLastError(error);
             return false;
         }
-        playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
+        decoder = fitted(std::move(decoder), *output, &error);
+        if (decoder)
+            playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
     }
     if (!playbackStarted() && spec == "default") {
         // No device: play on without sound, in real time.
+        auto null = std::make_unique<NullOutput>(true);
         decoder = openDecoder(path, &error);
+        if (decoder)
+            decoder = fitted(std::move(decoder), *null, &error);
         if (decoder) {
             std::lock_guard<std::mutex> lock(control_);
-            playback_ = Playback::start(std::move(decoder), std::make_unique<NullOutput>(true), params_,
-                                        analyzer_, &error);
+            playback_ = Playback::start(std::move(decoder), std::move(null), params_, analyzer_, &error);
         }
     }
     if (!playbackStarted()) {

@@ -3,8 +3,10 @@
 #include <portaudio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "SystemMixer.h"
 
@@ -26,6 +28,22 @@ bool ensureLibrary()
         libraryReady = Pa_Initialize() == paNoError;
     }
     return libraryReady;
+}
+
+// The default device for a float stream of that many channels; nullopt when
+// there is none. The library is ready.
+std::optional<PaStreamParameters> defaultDevice(int channels)
+{
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    const PaDeviceInfo *deviceInfo = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    if (!deviceInfo)
+        return std::nullopt;
+    PaStreamParameters params{};
+    params.device = device;
+    params.channelCount = channels;
+    params.sampleFormat = paFloat32;
+    params.suggestedLatency = deviceInfo->defaultHighOutputLatency;
+    return params;
 }
 
 int callback(const void *, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *,
@@ -60,20 +78,14 @@ bool PortAudioOutput::open(int sampleRate, int channels, FrameSource *source, st
         *error = "The sound system cannot be started.";
         return false;
     }
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    const PaDeviceInfo *deviceInfo = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-    if (!deviceInfo) {
+    const std::optional<PaStreamParameters> params = defaultDevice(channels);
+    if (!params) {
         *error = "There is no sound output device.";
         return false;
     }
-    PaStreamParameters params{};
-    params.device = device;
-    params.channelCount = channels;
-    params.sampleFormat = paFloat32;
-    params.suggestedLatency = deviceInfo->defaultHighOutputLatency;
     channels_ = channels;
     source_ = source;
-    if (Pa_OpenStream(&stream_, nullptr, &params, sampleRate, paFramesPerBufferUnspecified, paClipOff,
+    if (Pa_OpenStream(&stream_, nullptr, &*params, sampleRate, paFramesPerBufferUnspecified, paClipOff,
                       callback, this) != paNoError) {
         stream_ = nullptr;
         *error = "The sound output device cannot play this stream.";
@@ -82,6 +94,23 @@ bool PortAudioOutput::open(int sampleRate, int channels, FrameSource *source, st
     const PaStreamInfo *info = Pa_GetStreamInfo(stream_);
     latencyFrames_ = info ? static_cast<int64_t>(info->outputLatency * sampleRate) : 0;
     return true;
+}
+
+bool PortAudioOutput::takesRate(int sampleRate, int channels) const
+{
+    if (!ensureLibrary())
+        return true; // open will say what is wrong
+    const std::optional<PaStreamParameters> params = defaultDevice(channels);
+    return !params || Pa_IsFormatSupported(nullptr, &*params, sampleRate) == paFormatIsSupported;
+}
+
+int PortAudioOutput::ownRate() const
+{
+    if (!ensureLibrary())
+        return 0;
+    const std::optional<PaStreamParameters> params = defaultDevice(2);
+    const PaDeviceInfo *deviceInfo = params ? Pa_GetDeviceInfo(params->device) : nullptr;
+    return deviceInfo ? static_cast<int>(std::lround(deviceInfo->defaultSampleRate)) : 0;
 }
 
 void PortAudioOutput::start()

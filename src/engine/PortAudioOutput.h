@@ -20,6 +20,8 @@ class PortAudioOutput : public Output
     int64_t heardFrames() const override;
     bool realTime() const override { return true; }
     long deviceBufferFrames() const override;
+    bool takesRate(int sampleRate, int channels) const override;
+    int ownRate() const override;
 
     // Releases the PortAudio library at engine shutdown. Engine control thread.
     static void terminate();

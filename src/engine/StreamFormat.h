@@ -1,18 +1,24 @@
 #pragma once
-// The one table of stream formats the engine plays. Every stage behind a
-// decoder (time stretch, equalizer, fader, volume, analyzer, the outputs and
-// the converters) takes every rate and channel count in it, so a decoder
-// checks a file against it at open and refuses anything else there, never
-// later on a worker thread. SoundTouch, for one, throws for rates above
-// 192 kHz; resampling such a file down would be a feature of its own.
+// The one table of stream formats the engine plays. A decoder checks a file
+// against it at open and refuses anything else there, never later on a worker
+// thread. Every stage behind the decoder (equalizer, fader, volume, analyzer,
+// the outputs and the converters) takes every rate in the file table; the
+// time stretch (SoundTouch throws for rates above 192 kHz) and a device may
+// take fewer, and a stream outside what they take is resampled once, right
+// behind its decoder (see ResampledDecoder).
 #include <string>
 
 namespace engine
 {
 
 struct StreamFormat {
-    static constexpr int kMinRateHz = 8000;
-    static constexpr int kMaxRateHz = 192000;
+    static constexpr int kMinRateHz = 1;
+    static constexpr int kMaxRateHz = 768000;
+    // The rates the time stretch takes; a stream outside them is resampled.
+    static constexpr int kMinStretchRateHz = 8000;
+    static constexpr int kMaxStretchRateHz = 192000;
+    // Where nothing else names a rate (no device, or one that names none).
+    static constexpr int kFallbackRateHz = 48000;
     // Channels a file may carry; more than two are mixed down to stereo.
     static constexpr int kMaxFileChannels = 8;
 
@@ -27,6 +33,11 @@ struct StreamFormat {
         if (sampleRateHz < kMinRateHz || sampleRateHz > kMaxRateHz)
             return "The sample rate " + std::to_string(sampleRateHz) + " Hz is not supported.";
         return {};
+    }
+
+    static constexpr bool stretchTakes(long long sampleRateHz)
+    {
+        return sampleRateHz >= kMinStretchRateHz && sampleRateHz <= kMaxStretchRateHz;
     }
 };
 

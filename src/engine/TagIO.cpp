@@ -27,6 +27,7 @@
 #include "RmpTags.h"
 #include "ShiftJis.h"
 #include "SoundFile.h"
+#include "XiphTags.h"
 
 namespace engine
 {
@@ -305,6 +306,20 @@ bool endTagAtAudio(int fd, const ContentProbe &probe, std::string *error)
     return true;
 }
 
+XiphKind xiphKind(SoundFileKind kind)
+{
+    switch (kind) {
+    case SoundFileKind::Flac:
+        return XiphKind::Flac;
+    case SoundFileKind::Vorbis:
+        return XiphKind::Vorbis;
+    case SoundFileKind::Opus:
+        return XiphKind::Opus;
+    default:
+        return XiphKind::None;
+    }
+}
+
 } // namespace
 
 bool TagFields::empty() const
@@ -330,6 +345,16 @@ SoundFileKind TagIO::kindOf(const std::string &path, std::string *error)
     const std::optional<SoundFile> in = SoundFile::open(path, error ? error : &ignored);
     if (!in)
         return SoundFileKind::Unreadable;
+    switch (XiphFile::kindOf(*in)) {
+    case XiphKind::Flac:
+        return SoundFileKind::Flac;
+    case XiphKind::Vorbis:
+        return SoundFileKind::Vorbis;
+    case XiphKind::Opus:
+        return SoundFileKind::Opus;
+    case XiphKind::None:
+        break;
+    }
     char head[12] = {};
     if (in->readExactly(0, head, sizeof head) && std::string(head, 4) == "RIFF") {
         const std::string form(head + 8, 4);
@@ -359,7 +384,8 @@ int TagIO::genreNumber(const std::string &name)
 std::optional<TagFields> TagIO::read(const std::string &path, std::string *error)
 {
     installTextHandlers();
-    switch (kindOf(path, error)) {
+    const SoundFileKind kind = kindOf(path, error);
+    switch (kind) {
     case SoundFileKind::Unreadable:
         return std::nullopt;
     case SoundFileKind::Wav:
@@ -373,6 +399,10 @@ std::optional<TagFields> TagIO::read(const std::string &path, std::string *error
             *error = "The file has no tag.";
         return f;
     }
+    case SoundFileKind::Flac:
+    case SoundFileKind::Vorbis:
+    case SoundFileKind::Opus:
+        return XiphTags::read(path, xiphKind(kind), error);
     case SoundFileKind::Mpeg:
         break;
     }
@@ -475,7 +505,9 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
         if (ok && mpeg.untrustedTagAt >= 0)
             ok = endTagAtAudio(temp->fd(), mpeg, error);
         temp->closeFd();
-        if (ok)
+        if (ok && xiphKind(kind) != XiphKind::None)
+            ok = XiphTags::writeInPlace(temp->path(), xiphKind(kind), f, error);
+        else if (ok)
             ok = writeMpegInPlace(temp->path(), f, writeV1, writeV2, error);
     }
     return ok && temp->commit(ConvertersTempFile::Replace::Allowed, error);

@@ -1,7 +1,8 @@
 #pragma once
 // Reading and writing the tags of the files the player plays: ID3v2 and ID3v1
-// of MPEG files, the ID3 and INFO chunks of WAV, the INFO list of RMP. The kind
-// of file is told by its content, never by its extension.
+// of MPEG files, the ID3 and INFO chunks of WAV, the INFO list of RMP, the
+// Vorbis comments of FLAC, Ogg Vorbis and Opus (XiphTags). The kind of file is
+// told by its content, never by its extension.
 #include <optional>
 #include <string>
 
@@ -22,7 +23,7 @@ struct TagFields {
     bool empty() const;
 };
 
-enum class SoundFileKind { Unreadable, Mpeg, Wav, Rmp };
+enum class SoundFileKind { Unreadable, Mpeg, Wav, Rmp, Flac, Vorbis, Opus };
 
 class TagIO
 {
@@ -49,8 +50,9 @@ class TagIO
     static bool writeMpegInPlace(const std::string &path, const TagFields &fields, bool writeV1, bool writeV2,
                                  std::string *error);
 
-    // What kind of sound file the content is (RIFF/WAVE, RIFF/RMP3, else MPEG
-    // when it can be read at all; Unreadable with *error set). Any thread.
+    // What kind of sound file the content is (RIFF/WAVE, RIFF/RMP3, FLAC, Ogg
+    // Vorbis, Opus, else MPEG when it can be read at all; Unreadable with
+    // *error set). Any thread.
     static SoundFileKind kindOf(const std::string &path, std::string *error = nullptr);
 
     // Genre table: the name of number n (empty when the table lacks it) and the

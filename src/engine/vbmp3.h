@@ -21,14 +21,23 @@
  *
  * The formats the engine plays, one table for every stage behind the decoder
  * (time stretch, equalizer, analysis, outputs, conversions):
- *   sample rates 8 000 .. 192 000 Hz, from 1 to 8 channels;
+ *   sample rates 1 .. 768 000 Hz, from 1 to 8 channels;
  *   MPEG audio layers I, II and III (MPEG-1, 2 and 2.5; RMP is its RIFF form);
  *   WAV in the forms libsndfile reads: 8/16/24/32-bit PCM, 32/64-bit float,
- *   the usual compressed forms, WAVE_FORMAT_EXTENSIBLE.
+ *   the usual compressed forms, WAVE_FORMAT_EXTENSIBLE;
+ *   FLAC (8 to 24 bits), Ogg Vorbis and Opus, told by their content; their
+ *   tags are Vorbis comments.
  * A file outside the table is refused by vbmp3_open with a last error such as
- * "The sample rate 532288 Hz is not supported.". More than two channels are
+ * "The sample rate 768001 Hz is not supported.". More than two channels are
  * mixed down to stereo (ITU-R BS.775 weights for 5.1 and the other layouts
  * with a centre, the front and back pairs summed for quad) and shown as 2.
+ * Samples travel as float from the decoder to the output: 24-bit and float
+ * files keep their resolution. A stream whose rate the time stretch (8 000 ..
+ * 192 000 Hz) or the device does not take is resampled once behind its
+ * decoder (libsoxr, high quality) to the device's own rate, else 48 000 Hz;
+ * TrackInfo keeps the file's own rate, while vbmp3_getPlaySamples and
+ * vbmp3_getTotalSamples count frames at the rate played. The WAV -> MP3
+ * encode resamples a WAV at a rate MP3 lacks to the nearest MP3 rate.
  *
  * WARNING: the byte layouts of TrackInfo and TagInfo are part of the interface
  * and of what callers store; never change them.
@@ -130,7 +139,8 @@ VBMP3_API int vbmp3_getSpectrum(int *left, int *right);
 /* Tags. getGenre fills GenreName from GenreNumber (0..255, the ID3v1 table).
  * getFileTagInfoEX is not OK when the file has no tag or cannot be read.
  * setTagInfoEX writes ID3v2 (writeV2) and ID3v1 (writeV1) through a copy that
- * replaces the file only when complete. */
+ * replaces the file only when complete; FLAC, Ogg Vorbis and Opus files get
+ * their Vorbis comments, whatever the two flags say. */
 VBMP3_API int vbmp3_getGenre(TagInfo *tag);
 VBMP3_API int vbmp3_getFileTagInfoEX(const char *path, TagInfo *tag);
 VBMP3_API int vbmp3_setTagInfoEX(const char *path, const TagInfo *tag, int writeV1, int writeV2);

@@ -26,8 +26,10 @@ namespace
 // user named it, so "Song.Mp3" is as good as "song.mp3".
 bool isSoundName(const QString &path)
 {
-    static const QStringList sound{QStringLiteral("mp1"), QStringLiteral("mp2"), QStringLiteral("mp3"),
-                                   QStringLiteral("mp"),  QStringLiteral("rmp"), QStringLiteral("wav")};
+    static const QStringList sound =
+        QStringList{QStringLiteral("mp1"), QStringLiteral("mp2"), QStringLiteral("mp3"),
+                    QStringLiteral("mp"),  QStringLiteral("rmp"), QStringLiteral("wav")} +
+        FolderScan::openFormatExtensions();
     return sound.contains(common::Format::extension(path), Qt::CaseInsensitive);
 }
 

@@ -25,10 +25,13 @@ FileOpener::FileOpener(SongList &songs, settings::Options &options, settings::Re
 
 QStringList FileOpener::openFilters()
 {
-    // The first filter names mp1 and mp2, so it lists them too.
-    return {QStringLiteral("再生可能なファイル形式(mp1/mp2/mp3/wav/rmp) (*.mp1;*.mp2;*.mp3;*.wav;*.rmp)"),
+    // The first filter names mp1 and mp2, so it lists them too. The lossless
+    // and open formats follow the described ones: in the first filter, whose
+    // text stays as it is, and on a line of their own.
+    return {QStringLiteral("再生可能なファイル形式(mp1/mp2/mp3/wav/rmp) (*.mp1;*.mp2;*.mp3;*.wav;*.rmp") +
+                FolderScan::openFormatPatterns() + QLatin1Char(')'),
             QStringLiteral("MPEG Audio形式(mp1/mp2/mp3/rmp) (*.mp1;*.mp2;*.mp3;*.rmp)"),
-            QStringLiteral("waveサウンド形式(*.wav) (*.wav)")};
+            QStringLiteral("waveサウンド形式(*.wav) (*.wav)"), FolderScan::openFormatFilter()};
 }
 
 void FileOpener::openFile()

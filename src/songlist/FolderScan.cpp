@@ -10,20 +10,53 @@ namespace songlist
 
 using common::Format;
 
+namespace
+{
+// The open formats as the case-sensitive lists take them: as written, in
+// lower case, then in upper case.
+QStringList withOpenFormats(QStringList exts)
+{
+    for (const QString &ext : FolderScan::openFormatExtensions())
+        exts << ext << ext.toUpper();
+    return exts;
+}
+} // namespace
+
 const QStringList &FolderScan::folderExtensions()
 {
-    static const QStringList exts{QStringLiteral("mp3"), QStringLiteral("MP3"), QStringLiteral("wav"),
-                                  QStringLiteral("WAV")};
+    static const QStringList exts = withOpenFormats(
+        {QStringLiteral("mp3"), QStringLiteral("MP3"), QStringLiteral("wav"), QStringLiteral("WAV")});
     return exts;
 }
 
 const QStringList &FolderScan::dropExtensions()
 {
-    static const QStringList exts{QStringLiteral("mp3"), QStringLiteral("MP3"), QStringLiteral("mp2"),
-                                  QStringLiteral("MP2"), QStringLiteral("mp"),  QStringLiteral("MP"),
-                                  QStringLiteral("rmp"), QStringLiteral("RMP"), QStringLiteral("wav"),
-                                  QStringLiteral("WAV")};
+    static const QStringList exts = withOpenFormats(
+        {QStringLiteral("mp3"), QStringLiteral("MP3"), QStringLiteral("mp2"), QStringLiteral("MP2"),
+         QStringLiteral("mp"), QStringLiteral("MP"), QStringLiteral("rmp"), QStringLiteral("RMP"),
+         QStringLiteral("wav"), QStringLiteral("WAV")});
     return exts;
+}
+
+const QStringList &FolderScan::openFormatExtensions()
+{
+    static const QStringList exts{QStringLiteral("flac"), QStringLiteral("ogg"), QStringLiteral("oga"),
+                                  QStringLiteral("opus")};
+    return exts;
+}
+
+QString FolderScan::openFormatPatterns()
+{
+    QString patterns;
+    for (const QString &ext : openFormatExtensions())
+        patterns += QStringLiteral(";*.") + ext;
+    return patterns;
+}
+
+QString FolderScan::openFormatFilter()
+{
+    return QStringLiteral("FLAC/Ogg Vorbis/Opus形式(flac/ogg/oga/opus) (") + openFormatPatterns().mid(1) +
+           QLatin1Char(')');
 }
 
 std::optional<QStringList> FolderScan::fileNames(const QString &folder)

@@ -14,10 +14,18 @@ namespace songlist
 class FolderScan
 {
   public:
-    // Add-folder and folder-view fill: "mp3", "MP3", "wav", "WAV" only.
+    // Add-folder and folder-view fill: "mp3", "MP3", "wav", "WAV", then the
+    // lossless and open formats (lower and upper case).
     static const QStringList &folderExtensions();
-    // Drop: "mp3", "MP3", "mp2", "MP2", "mp", "MP", "rmp", "RMP", "wav", "WAV".
+    // Drop: "mp3", "MP3", "mp2", "MP2", "mp", "MP", "rmp", "RMP", "wav", "WAV",
+    // then the lossless and open formats.
     static const QStringList &dropExtensions();
+    // FLAC, Ogg Vorbis and Opus: "flac", "ogg", "oga", "opus", in lower case.
+    static const QStringList &openFormatExtensions();
+    // Their patterns for an open dialog: ";*.flac;*.ogg;*.oga;*.opus" to add
+    // to the "every playable file" filter, and their own filter line.
+    static QString openFormatPatterns();
+    static QString openFormatFilter();
 
     // The folder's own regular files (no subfolders, pipes or devices), in name
     // order; nullopt when the folder cannot be listed.

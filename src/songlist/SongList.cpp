@@ -351,9 +351,10 @@ void SongList::addSongs()
         return; // the recent-songs view takes no added songs
     common::FileDialog dialog;
     dialog.title = QStringLiteral("開く");
-    dialog.filters = {QStringLiteral("再生可能な全てのファイル形式(mp3/wav/rmp) (*.mp3;*.wav;*.rmp)"),
+    dialog.filters = {QStringLiteral("再生可能な全てのファイル形式(mp3/wav/rmp) (*.mp3;*.wav;*.rmp") +
+                          FolderScan::openFormatPatterns() + QLatin1Char(')'),
                       QStringLiteral("MP3サウンド形式(*.mp3/*.rmp) (*.mp3;*.rmp)"),
-                      QStringLiteral("waveサウンド形式(*.wav) (*.wav)")};
+                      QStringLiteral("waveサウンド形式(*.wav) (*.wav)"), FolderScan::openFormatFilter()};
     dialog.filterIndex = 0;
     if (addSongsStartFolder)
         dialog.folder = addSongsStartFolder();
@@ -363,8 +364,9 @@ void SongList::addSongs()
         if (path.isEmpty())
             continue;
         // The dialog's filters can be bypassed by typing a name; take only what plays.
-        static const QStringList playable{QStringLiteral("mp3"), QStringLiteral("wav"),
-                                          QStringLiteral("rmp")};
+        static const QStringList playable =
+            QStringList{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("rmp")} +
+            FolderScan::openFormatExtensions();
         if (!playable.contains(Format::extension(path), Qt::CaseInsensitive)) {
             prompts.message(
                 MessageBox{QStringLiteral("Lirandel"),

@@ -2,6 +2,10 @@
 // ignored), nothing without a file, the stop question's two answers, the
 // Save-As dialog and its cancel.
 #include <QSignalSpy>
+#include <sndfile.h>
+
+#include <cmath>
+#include <vector>
 
 #include "ConvertFixture.h"
 #include "EngineCalls.h"
@@ -231,4 +235,63 @@ TEST_F(ConvertTest, CancelledDialogConvertsNothingAndAChosenPathShowsTheWaveform
         EXPECT_EQ(effects.background(), QColor(Qt::white));
         EXPECT_EQ(finish(), Outcome::Done);
     }
+}
+
+// FLAC, Ogg Vorbis and Opus play but convert to nothing: every command on one
+// says so and starts nothing; encode and decode with their described
+// messages, the changes with a message of their own naming the type.
+TEST_F(ConvertTest, EveryCommandOnALosslessOrOpenFormatSaysItDoesNotApply)
+{
+    const struct {
+        const char *name;
+        int format;
+    } Files[] = {{"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                 {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                 {"tone.Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS}};
+    testsupport::EngineCalls<&common::Engine::encodeOpen> encodes(p->engine);
+    testsupport::EngineCalls<&common::Engine::decodeWave> decodes(p->engine);
+    testsupport::EngineCalls<&common::Engine::changeRmp> toRmp(p->engine);
+    testsupport::EngineCalls<&common::Engine::changeMp3> toMp3(p->engine);
+    for (const auto &f : Files) {
+        SCOPED_TRACE(f.name);
+        const QString path = file(QString::fromUtf8(f.name));
+        SF_INFO info{};
+        info.samplerate = 48000;
+        info.channels = 1;
+        info.format = f.format;
+        SNDFILE *out = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+        ASSERT_NE(out, nullptr);
+        std::vector<float> tone(48000);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 440 * static_cast<double>(i) / 48000));
+        sf_writef_float(out, tone.data(), static_cast<sf_count_t>(tone.size()));
+        sf_close(out);
+        open(path);
+        ASSERT_EQ(p->state().CurrentTrackPath, path);
+        const QString type = QFileInfo(path).suffix().toLower();
+        const struct {
+            Command run;
+            const char *title;
+            QString line;
+        } Expected[] = {
+            {&command<&Conversions::mFileEncode>, "エンコードエラー",
+             "[wav]以外のファイルはエンコード出来ません。"},
+            {&command<&Conversions::mFileDecode>, "デコードエラー",
+             "[mp3]以外のファイルはデコード出来ません。"},
+            {&command<&Conversions::mFileChangeRMP>, "MP3形式をRMP形式に変更",
+             "[" + type + "]のファイルにはこの変換は使えません。"},
+            {&command<&Conversions::mFileChangeMP3>, "RMP形式をMP3形式に変更",
+             "[" + type + "]のファイルにはこの変換は使えません。"},
+        };
+        for (const auto &e : Expected) {
+            p->prompts.boxes.clear();
+            p->prompts.dialogs.clear();
+            e.run(*c);
+            ASSERT_EQ(p->prompts.boxes.size(), 1);
+            EXPECT_EQ(p->prompts.boxes[0].title, QString::fromUtf8(e.title));
+            EXPECT_EQ(p->prompts.boxes[0].lines, QStringList{e.line});
+            EXPECT_TRUE(p->prompts.dialogs.isEmpty());
+        }
+    }
+    EXPECT_EQ(encodes.calls() + decodes.calls() + toRmp.calls() + toMp3.calls(), 0);
 }

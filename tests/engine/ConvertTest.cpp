@@ -120,6 +120,56 @@ TEST_F(Convert, EncodeWavToMp3)
     }
 }
 
+// A WAV at a rate MP3 lacks is resampled to the nearest MP3 rate: its length
+// and its 1 kHz tone come through (a rate too low for the tone gives its
+// length alone).
+TEST_F(Convert, EncodeResamplesToTheNearestMp3Rate)
+{
+    const struct {
+        int rate;
+        double seconds;
+        int mp3Rate;
+    } cases[] = {{1, 3.0, 8000},       {7999, 1.0, 8000},    {96000, 1.0, 48000},
+                 {352800, 1.0, 48000}, {768000, 1.0, 48000}, {46000, 1.0, 44100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        const std::string wav = pathIn(dir, ("source" + std::to_string(c.rate) + ".wav").c_str());
+        const std::string mp3 = pathIn(dir, ("out" + std::to_string(c.rate) + ".mp3").c_str());
+        const bool tone = c.rate >= 4000;
+        if (tone) {
+            ASSERT_TRUE(writeToneWav(wav, 1000, c.seconds, c.rate, 2, WavFormat::Float));
+        } else {
+            ASSERT_TRUE(writeWav(wav, {0.2f, 0.2f, -0.2f, -0.2f, 0.1f, 0.1f}, c.rate, 2, WavFormat::Float));
+        }
+        int settings[4] = {0, 0, 0, 0};
+        ASSERT_TRUE(vbmp3_encodeOpen(wav.c_str(), settings) & 0xFFFF) << lastError();
+        EXPECT_EQ(settings[0], c.rate) << "the record reports the source";
+        ASSERT_TRUE(vbmp3_encodeStart(mp3.c_str()) & 0xFFFF) << lastError();
+        ASSERT_EQ(waitForConversion(), 2) << lastError();
+        TrackInfo info{};
+        ASSERT_TRUE(vbmp3_open(mp3.c_str(), &info) & 0xFFFF) << lastError();
+        EXPECT_EQ(info.SamplingRate, c.mp3Rate);
+        EXPECT_EQ(vbmp3_getTotalSamples(), std::lround(c.seconds * c.mp3Rate))
+            << "the LAME tag's exact length";
+        vbmp3_close();
+        if (tone) {
+            const std::string out = pathIn(dir, ("back" + std::to_string(c.rate) + ".wav").c_str());
+            ASSERT_TRUE(vbmp3_setOutput(("wav:" + out).c_str()) & 0xFFFF);
+            ASSERT_TRUE(vbmp3_open(mp3.c_str(), &info) & 0xFFFF);
+            vbmp3_play();
+            for (int i = 0; i < 12000 && vbmp3_getState(nullptr) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            vbmp3_close();
+            vbmp3_setOutput("null-fast");
+            const Sound back = readWav(out);
+            ASSERT_EQ(back.rate, c.mp3Rate);
+            EXPECT_NEAR(
+                zeroCrossingHz(back.channel(0, back.rate / 10, back.frames() - back.rate / 10), back.rate),
+                1000.0, 1.0);
+        }
+    }
+}
+
 TEST_F(Convert, DecodeOpenFileToSixteenBitWav)
 {
     const std::string mp3 = pathIn(dir, "tone.mp3");

@@ -50,13 +50,15 @@ struct HeaderCase {
 constexpr unsigned kPcm = 1, kFloat = 3;
 
 const HeaderCase kHeaders[] = {
-    {"rate_1", kPcm, 2, 1, 16, Expect::Refused},
-    {"rate_7999", kPcm, 2, 7999, 16, Expect::Refused},
+    {"rate_0", kPcm, 2, 0, 16, Expect::Refused},
+    {"rate_1", kPcm, 2, 1, 16, Expect::Plays},
+    {"rate_7999", kPcm, 2, 7999, 16, Expect::Plays},
     {"rate_8000", kPcm, 2, 8000, 16, Expect::Plays},
     {"rate_192000", kPcm, 2, 192000, 16, Expect::Plays},
-    {"rate_200001", kPcm, 2, 200001, 16, Expect::Refused},
-    {"rate_384000", kPcm, 2, 384000, 16, Expect::Refused},
-    {"rate_768000", kPcm, 2, 768000, 16, Expect::Refused},
+    {"rate_200001", kPcm, 2, 200001, 16, Expect::Plays},
+    {"rate_384000", kPcm, 2, 384000, 16, Expect::Plays},
+    {"rate_768000", kPcm, 2, 768000, 16, Expect::Plays},
+    {"rate_768001", kPcm, 2, 768001, 16, Expect::Refused},
     {"rate_4294967295", kPcm, 2, 4294967295u, 16, Expect::Refused},
     {"channels_0", kPcm, 0, 44100, 16, Expect::Refused},
     {"channels_1", kPcm, 1, 44100, 16, Expect::Plays},
@@ -99,7 +101,9 @@ TEST_P(WavHeaderTest, IsRefusedWithAReasonOrPlaysToItsEnd)
     }
     if (!opened) {
         EXPECT_FALSE(lastError().empty());
-        const bool rateOutside = c.rate < 8000 || (c.rate > 192000 && c.rate != 4294967295u);
+        // libsndfile itself refuses a rate of 0 and one past 2^31 before the
+        // engine sees it.
+        const bool rateOutside = c.rate > 768000 && c.rate != 4294967295u;
         if (c.channels >= 1 && c.channels <= 8 && rateOutside) {
             EXPECT_EQ(lastError(), "The sample rate " + std::to_string(c.rate) + " Hz is not supported.");
         }
@@ -115,15 +119,19 @@ TEST_P(WavHeaderTest, IsRefusedWithAReasonOrPlaysToItsEnd)
 INSTANTIATE_TEST_SUITE_P(Headers, WavHeaderTest, ::testing::ValuesIn(kHeaders),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(EngineTest, TheFoundRateFileIsRefusedWithItsRate)
+// The found four-channel file at 532 288 Hz once ended the process (the time
+// stretch throws for such a rate); now it is resampled and plays its few
+// frames to the end.
+TEST_F(EngineTest, TheFoundRateFilePlaysToItsEnd)
 {
-    const QString fixtures = testsupport::fixturesDir();
-    if (fixtures.isEmpty())
-        GTEST_SKIP() << "the shared fixtures folder is missing";
-    const std::string found = (fixtures + "/found/rate-532288.wav").toStdString();
+    LIRANDEL_NEED_FIXTURES();
+    const std::string found = (testsupport::fixturesDir() + "/found/rate-532288.wav").toStdString();
     TrackInfo info{};
-    EXPECT_FALSE(ok(vbmp3_open(found.c_str(), &info)));
-    EXPECT_EQ(lastError(), "The sample rate 532288 Hz is not supported.");
+    ASSERT_TRUE(ok(vbmp3_open(found.c_str(), &info))) << lastError();
+    EXPECT_EQ(info.SamplingRate, 532288);
+    EXPECT_EQ(info.Channels, 2);
+    vbmp3_play();
+    EXPECT_TRUE(waitForState(0));
     // The engine goes on: the next file opens and plays.
     const std::string tone = path("tone.wav");
     ASSERT_TRUE(writeToneWav(tone, 440, 0.3));

@@ -156,7 +156,8 @@ TEST_F(MprisTest, WithoutATrackThePlayerSaysWhoItIsAndThatNothingPlays)
     EXPECT_EQ(pl.get(QStringLiteral("DesktopEntry"), Root).toString(), QStringLiteral("lirandel"));
     EXPECT_EQ(pl.get(QStringLiteral("SupportedUriSchemes"), Root).toStringList(), QStringList{"file"});
     EXPECT_EQ(pl.get(QStringLiteral("SupportedMimeTypes"), Root).toStringList(),
-              QStringList({"audio/mpeg", "audio/x-wav", "audio/wav", "audio/x-mpegurl"}));
+              QStringList({"audio/mpeg", "audio/x-wav", "audio/wav", "audio/x-mpegurl", "audio/flac",
+                           "audio/ogg", "audio/x-vorbis+ogg", "audio/x-opus+ogg"}));
     EXPECT_TRUE(pl.get(QStringLiteral("CanQuit"), Root).toBool());
     EXPECT_TRUE(pl.get(QStringLiteral("CanRaise"), Root).toBool());
     EXPECT_FALSE(pl.get(QStringLiteral("HasTrackList"), Root).toBool());

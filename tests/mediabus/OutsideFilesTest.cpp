@@ -184,9 +184,9 @@ TEST_F(OutsideOpen, AFullListTakesWhatFitsAndSaysSo)
 // "オープンエラー" and the player goes on; a playable one then plays.
 TEST(OutsideFiles, ARefusedFileFromTheCommandLineIsAnOpenErrorAndThePlayerGoesOn)
 {
-    LIRANDEL_NEED_FIXTURES();
-    const QString found = testsupport::fixturesDir() + QStringLiteral("/found/rate-532288.wav");
     ProgramFolder folder;
+    const QString found = folder.file(QStringLiteral("fast.wav")); // above the highest rate played
+    ASSERT_TRUE(testsupport::writeToneWav(found, 0.01, 768001));
     const QString song = folder.file(QStringLiteral("song.wav"));
     ASSERT_TRUE(testsupport::writeToneWav(song, 1));
     Program p(folder);

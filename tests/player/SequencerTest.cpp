@@ -473,9 +473,10 @@ TEST_F(Sequencing, EntriesThatAreNoPlayableFileAreSkippedOrRefusedAtOnce)
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, QFile::encodeName(socketPath).constData(), sizeof addr.sun_path - 1);
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    QStringList refused = {fifo, "/dev/zero", folder, socketPath};
-    if (!testsupport::fixturesDir().isEmpty())
-        refused << testsupport::fixturesDir() + "/found/rate-532288.wav";
+    // Above the highest rate the engine plays.
+    const QString tooFast = file("fast.wav");
+    ASSERT_TRUE(testsupport::writeToneWav(tooFast, 0.01, 768001));
+    const QStringList refused = {fifo, "/dev/zero", folder, socketPath, tooFast};
 
     prompts.answers.enqueue(common::Answer::Yes);
     songs->clearAll();

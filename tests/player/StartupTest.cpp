@@ -213,14 +213,14 @@ TEST(StartupTest, CashModeReopensTheLastFileStoppedAndCountsIt)
     EXPECT_EQ(p.player.display().record().caption, QStringLiteral("Lirandel 【song】"));
 }
 
-// A file the engine refuses (here one at 532 288 Hz, which once ended the
-// process) is an ordinary open error as the cached file at start-up: the
-// program runs on. (From the command line: the desktop tests.)
+// A file the engine refuses (here one above the highest rate it plays) is an
+// ordinary open error as the cached file at start-up: the program runs on.
+// (From the command line: the desktop tests.)
 TEST(StartupTest, AFileTheEngineRefusesIsAnOpenErrorAsTheCachedFileAtStartUp)
 {
-    LIRANDEL_NEED_FIXTURES();
-    const QString found = testsupport::fixturesDir() + "/found/rate-532288.wav";
     ProgramFolder folder;
+    const QString found = folder.file("fast.wav");
+    ASSERT_TRUE(testsupport::writeToneWav(found, 0.01, 768001));
     folder.write("Setting.ini", ("[LRD Option]\r\nCashMode=1\r\nCashPath=" + found + "\r\n").toUtf8());
     Program p(folder);
     ASSERT_EQ(p.start(), Startup::Result::Running);

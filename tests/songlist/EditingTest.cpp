@@ -45,7 +45,13 @@ TEST_F(Editing, AddSongAppendsSelectsAndRecordsIt)
     ASSERT_EQ(prompts.dialogs.size(), 1);
     EXPECT_EQ(prompts.dialogs[0].title, "開く");
     EXPECT_EQ(prompts.dialogs[0].folder, "/fast/dir");
-    EXPECT_EQ(prompts.dialogs[0].filters.size(), 3);
+    // The described filters keep their texts; the lossless and open formats
+    // join the first and have a line of their own.
+    EXPECT_EQ(prompts.dialogs[0].filters,
+              QStringList(
+                  {"再生可能な全てのファイル形式(mp3/wav/rmp) (*.mp3;*.wav;*.rmp;*.flac;*.ogg;*.oga;*.opus)",
+                   "MP3サウンド形式(*.mp3/*.rmp) (*.mp3;*.rmp)", "waveサウンド形式(*.wav) (*.wav)",
+                   "FLAC/Ogg Vorbis/Opus形式(flac/ogg/oga/opus) (*.flac;*.ogg;*.oga;*.opus)"}));
     EXPECT_EQ(songs->count(), 4);
     EXPECT_EQ(songs->entries().last(), (SongEntry{"Blue Sky", path}));
     EXPECT_EQ(songs->selectedIndex(), 3);
@@ -57,14 +63,17 @@ TEST_F(Editing, AddSongAppendsSelectsAndRecordsIt)
 
     // Several files from one dialog: each is added and recorded as one add
     // would be; the last stays selected; an unsupported one is refused alone.
-    prompts.fileLists.enqueue({"/m/x.wav", "/m/notes.txt", "/m/y.RMP"});
+    prompts.fileLists.enqueue({"/m/x.wav", "/m/notes.txt", "/m/y.RMP", "/m/z.flac", "/m/v.Opus"});
     songs->addSongs();
-    EXPECT_EQ(songs->names().mid(4), (QStringList{"x", "y"}));
-    EXPECT_EQ(songs->selectedIndex(), 5);
-    EXPECT_EQ(songs->counterText(), "0006/0006");
+    EXPECT_EQ(songs->names().mid(4), (QStringList{"x", "y", "z", "v"}));
+    EXPECT_EQ(songs->selectedIndex(), 7);
+    EXPECT_EQ(songs->counterText(), "0008/0008");
     EXPECT_EQ(prompts.boxes.size(), 1);
-    EXPECT_EQ(ListFile::read(file("His30List.dat"), 100).entries,
-              (QList<SongEntry>{{"Blue Sky", path}, {"x", "/m/x.wav"}, {"y", "/m/y.RMP"}}));
+    EXPECT_EQ(ListFile::read(file("His30List.dat"), 100).entries, (QList<SongEntry>{{"Blue Sky", path},
+                                                                                    {"x", "/m/x.wav"},
+                                                                                    {"y", "/m/y.RMP"},
+                                                                                    {"z", "/m/z.flac"},
+                                                                                    {"v", "/m/v.Opus"}}));
 }
 
 TEST_F(Editing, AddSongCancelledOrUnsupportedAddsNothing)

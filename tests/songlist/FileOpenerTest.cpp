@@ -74,7 +74,12 @@ TEST_F(Opening, OpenSetsTheSharedStateAroundOpenTrack)
     ASSERT_EQ(prompts.dialogs.size(), 1);
     EXPECT_EQ(prompts.dialogs[0].title, "開く");
     EXPECT_EQ(prompts.dialogs[0].filters, FileOpener::openFilters());
-    EXPECT_TRUE(prompts.dialogs[0].filters[0].contains("*.mp1;*.mp2;*.mp3;*.wav;*.rmp"));
+    EXPECT_EQ(prompts.dialogs[0].filters,
+              QStringList({"再生可能なファイル形式(mp1/mp2/mp3/wav/rmp) "
+                           "(*.mp1;*.mp2;*.mp3;*.wav;*.rmp;*.flac;*.ogg;*.oga;*.opus)",
+                           "MPEG Audio形式(mp1/mp2/mp3/rmp) (*.mp1;*.mp2;*.mp3;*.rmp)",
+                           "waveサウンド形式(*.wav) (*.wav)",
+                           "FLAC/Ogg Vorbis/Opus形式(flac/ogg/oga/opus) (*.flac;*.ogg;*.oga;*.opus)"}));
     EXPECT_EQ(player.opened, QStringList{"/m/a.mp3"});
     EXPECT_EQ(player.pendingAtOpen, QList<bool>{true});
     EXPECT_FALSE(player.openPending);

@@ -42,3 +42,34 @@ TEST(M3uList, EntriesAreTakenFromTheListsFolderOrTheirUrl)
     EXPECT_TRUE(songlist::M3uList::isPlayList(QStringLiteral("/x/List.M3U8")));
     EXPECT_FALSE(songlist::M3uList::isPlayList(QStringLiteral("/x/m3u")));
 }
+
+// FLAC, Ogg Vorbis and Opus join the described extensions in each list, in
+// lower and upper case as those are written: a folder, a drop and a dropped
+// play list take them alike.
+TEST_F(SongListFixture, TheLosslessAndOpenFormatsComeInByFolderDropAndPlayList)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("open"));
+    const QStringList names{"a.flac", "b.FLAC", "c.ogg", "d.OGA", "e.opus", "f.Flac", "g.spx"};
+    QStringList paths;
+    for (const QString &n : names) {
+        paths << file(QStringLiteral("open/") + n);
+        writeBytes(paths.last(), "x");
+    }
+    const QStringList taken = paths.mid(0, 5); // not the mixed case, not Speex
+    const auto added = [&](int before) { return songs->paths().mid(before); };
+
+    int before = songs->count();
+    prompts.folders.enqueue(file(QStringLiteral("open")));
+    songs->addFolder();
+    EXPECT_EQ(added(before), taken);
+
+    before = songs->count();
+    songs->dropFiles(paths);
+    EXPECT_EQ(added(before), taken);
+
+    before = songs->count();
+    writeBytes(file(QStringLiteral("open/list.m3u")), names.join(QLatin1Char('\n')).toUtf8());
+    songs->dropFiles({file(QStringLiteral("open/list.m3u"))});
+    EXPECT_EQ(added(before), taken);
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+}

@@ -4,6 +4,7 @@
 // refusals that are reported.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -32,10 +33,46 @@ quint32 le32(const QByteArray &b, qsizetype at)
            quint32(quint8(b[at + 3])) << 24;
 }
 
+// The format's own tools: the encoder of a file name's type from a WAV, and
+// its reference decoder back to a WAV.
+struct XiphTool {
+    const char *extension;
+    QStringList encode, decode; // %in, %out
+};
+const XiphTool XiphTools[] = {
+    {".flac", {"flac", "-s", "-f", "-o", "%out", "%in"}, {"flac", "-s", "-d", "-f", "-o", "%out", "%in"}},
+    {".ogg", {"oggenc", "-Q", "-o", "%out", "%in"}, {"oggdec", "-Q", "-o", "%out", "%in"}},
+    {".opus", {"opusenc", "--quiet", "%in", "%out"}, {"opusdec", "--quiet", "%in", "%out"}},
+};
+
+const XiphTool *xiphTool(const QString &path)
+{
+    for (const XiphTool &t : XiphTools)
+        if (path.endsWith(QLatin1String(t.extension)))
+            return &t;
+    return nullptr;
+}
+
+bool runTool(QStringList args, const QString &in, const QString &out)
+{
+    for (QString &a : args)
+        a.replace(QLatin1String("%in"), in).replace(QLatin1String("%out"), out);
+    QProcess p;
+    p.start(args.takeFirst(), args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // The sound of a file without its tags: a WAV's data chunk; an MPEG file
-// without its ID3v2 tag in front and its ID3v1 tag behind.
+// without its ID3v2 tag in front and its ID3v1 tag behind; for FLAC, Ogg
+// Vorbis and Opus, what their reference decoder makes of the file.
 QByteArray soundBytes(const QString &path)
 {
+    if (const XiphTool *tool = xiphTool(path)) {
+        const QString decoded = path + QStringLiteral(".decoded.wav");
+        QFile::remove(decoded);
+        EXPECT_TRUE(runTool(tool->decode, path, decoded)) << tool->decode.first().toStdString();
+        return soundBytes(decoded);
+    }
     const QByteArray b = readBytes(path);
     if (b.startsWith("RIFF")) {
         for (qsizetype at = 12; at + 8 <= b.size();) {
@@ -82,6 +119,11 @@ class TagEditor : public ::testing::Test
         if (name.endsWith(QLatin1String(".mp3"))) {
             EXPECT_TRUE(toMp3(path));
         }
+        if (const XiphTool *tool = xiphTool(path)) {
+            const QString wav = path + QStringLiteral(".wav");
+            QFile::rename(path, wav);
+            EXPECT_TRUE(runTool(tool->encode, wav, path)) << tool->encode.first().toStdString();
+        }
         track = path;
         model.fill(path, fields, genre);
         return path;
@@ -124,7 +166,7 @@ TEST_F(TagEditor, RegistrationWritesEveryFieldAndLeavesTheSoundAsItWas)
                       QStringLiteral("2001"),
                       QStringLiteral("7"),
                       QStringLiteral("コメント, \"引用\"")};
-    for (const char *name : {"a.wav", "b.mp3"}) {
+    for (const char *name : {"a.wav", "b.mp3", "c.flac", "d.ogg", "e.opus"}) {
         SCOPED_TRACE(name);
         const QString path = current(QString::fromLatin1(name), {}, -1);
         const QByteArray sound = soundBytes(path);

@@ -1,0 +1,25 @@
+#pragma once
+// The tags of FLAC, Ogg Vorbis and Opus files: Vorbis comments, UTF-8 by
+// definition. The fields the player knows map to TITLE, ARTIST, ALBUM, DATE,
+// GENRE, TRACKNUMBER and COMMENT (DESCRIPTION where a file keeps its comment
+// there); every other field a file holds is kept as it is.
+#include <optional>
+#include <string>
+
+#include "TagIO.h"
+#include "XiphFile.h"
+
+namespace engine
+{
+
+struct XiphTags {
+    // nullopt with *error set when the file has none of the fields or cannot
+    // be read. Any thread.
+    static std::optional<TagFields> read(const std::string &path, XiphKind kind, std::string *error);
+    // Writes the fields straight into the file (a temporary copy the caller
+    // owns and renames itself). Any thread.
+    static bool writeInPlace(const std::string &path, XiphKind kind, const TagFields &fields,
+                             std::string *error);
+};
+
+} // namespace engine
