@@ -196,7 +196,7 @@ struct Stamp {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = -1;
-    qint64 changed = 0;
+    qint64 modified = 0;
     bool operator==(const Stamp &) const = default;
 };
 
@@ -226,7 +226,7 @@ Stamp stampOf(const QString &key)
     struct stat st;
     if (::stat(QFile::encodeName(key).constData(), &st) == 0)
         s = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-             qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+             qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 #else
     const QFileInfo info(key);
     if (info.exists())
