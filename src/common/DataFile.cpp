@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -183,6 +187,119 @@ template <typename Split> DataFile::Values splitBytes(const QByteArray &bytes, S
 
 } // namespace
 
+namespace
+{
+
+// What names one version of a file: a file put in its place, or the same
+// file changed by someone else, is another one.
+struct Stamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0;
+    bool operator==(const Stamp &) const = default;
+};
+
+struct PartialReads {
+    QMutex lock;
+    QHash<QString, Stamp> marked;  // files read in part, by absolute path
+    QHash<QString, Stamp> refused; // of those, the ones the user would not let go
+};
+
+PartialReads &partialReads()
+{
+    static PartialReads reads;
+    return reads;
+}
+
+QString keyOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+Stamp stampOf(const QString &key)
+{
+    Stamp s;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(key).constData(), &st) == 0)
+        s = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+             qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+#else
+    const QFileInfo info(key);
+    if (info.exists())
+        s = {0, 0, info.size(), info.lastModified().toMSecsSinceEpoch()};
+#endif
+    return s;
+}
+
+} // namespace
+
+void DataFile::markReadInPart(const QString &path)
+{
+    const QString key = keyOf(path);
+    PartialReads &reads = partialReads();
+    QMutexLocker locker(&reads.lock);
+    // Read again: the user is asked afresh.
+    reads.marked.insert(key, stampOf(key));
+    reads.refused.remove(key);
+}
+
+bool DataFile::isReadInPart(const QString &path)
+{
+    const QString key = keyOf(path);
+    PartialReads &reads = partialReads();
+    QMutexLocker locker(&reads.lock);
+    const auto at = reads.marked.constFind(key);
+    if (at == reads.marked.constEnd())
+        return false;
+    if (*at == stampOf(key))
+        return true;
+    reads.marked.remove(key);
+    reads.refused.remove(key);
+    return false;
+}
+
+void DataFile::forgetReadInPart(const QString &path)
+{
+    const QString key = keyOf(path);
+    PartialReads &reads = partialReads();
+    QMutexLocker locker(&reads.lock);
+    reads.marked.remove(key);
+    reads.refused.remove(key);
+}
+
+bool DataFile::confirmRewrite(const QString &path, const QString &fileName, Prompts &prompts)
+{
+    if (!isReadInPart(path))
+        return true;
+    const QString key = keyOf(path);
+    {
+        PartialReads &reads = partialReads();
+        QMutexLocker locker(&reads.lock);
+        const auto at = reads.refused.constFind(key);
+        if (at != reads.refused.constEnd() && *at == stampOf(key))
+            return false;
+    }
+    const Answer answer = prompts.message(
+        MessageBox{QStringLiteral("データファイル保存の確認"),
+                   {QStringLiteral("[%1]は一部しか読み込めていません。").arg(fileName),
+                    QStringLiteral("保存すると、読み込めなかった残りの項目はファイルから消えます。"),
+                    QStringLiteral("保存しますか？")},
+                   MessageBox::Icon::Question,
+                   MessageBox::Buttons::YesNo});
+    if (answer == Answer::Yes) {
+        forgetReadInPart(path);
+        return true;
+    }
+    PartialReads &reads = partialReads();
+    QMutexLocker locker(&reads.lock);
+    reads.refused.insert(key, stampOf(key));
+    return false;
+}
+
 DataFile::Bytes DataFile::readBytes(const QString &path, qint64 cap)
 {
     QFile f;
@@ -212,6 +329,7 @@ DataFile::Bytes DataFile::readBytes(const QString &path, qint64 cap)
         // Never a line cut in two: the last whole line ends the read.
         const qsizetype lastLineEnd = out.bytes.lastIndexOf('\n');
         out.bytes.truncate(lastLineEnd < 0 ? 0 : lastLineEnd + 1);
+        markReadInPart(path);
     }
     return out;
 }
@@ -245,6 +363,8 @@ DataFile::Values DataFile::readValues(const QString &path, OtherLines other, Lim
 {
     const Bytes read = readBytes(path, limit.bytes);
     Values out = decodeValues(read.bytes, other, limit.values);
+    if (out.cut)
+        markReadInPart(path);
     out.cut = out.cut || read.cut;
     return out;
 }
@@ -262,6 +382,8 @@ DataFile::Values DataFile::readFields(const QString &path, Limit limit)
 {
     const Bytes read = readBytes(path, limit.bytes);
     Values out = decodeFields(read.bytes, limit.values);
+    if (out.cut)
+        markReadInPart(path);
     out.cut = out.cut || read.cut;
     return out;
 }
@@ -276,16 +398,22 @@ QStringList DataFile::readLines(const QString &path)
     return lines;
 }
 
+namespace
+{
+const QString KeptLine =
+    QStringLiteral("残りの項目が消えないよう、このファイルは確認なしには上書きしません。");
+}
+
 MessageBox DataFile::cutWarning(const QString &fileName, qsizetype limit)
 {
     return MessageBox{QStringLiteral("データファイル読み込み警告"),
                       {QStringLiteral("[%1]に読み込める項目は%2件までです。").arg(fileName).arg(limit),
-                       QStringLiteral("先頭の項目だけを読み込みました。")},
+                       QStringLiteral("先頭の項目だけを読み込みました。"), KeptLine},
                       MessageBox::Icon::Warning,
                       MessageBox::Buttons::Ok};
 }
 
-void DataFile::reportSave(bool saved, bool &told, Prompts &prompts, const QString &fileName)
+void DataFile::reportSave(bool saved, bool &told, Prompts &prompts, const QString &fileName, int failure)
 {
     if (saved || told) {
         told = told && !saved;
@@ -294,8 +422,7 @@ void DataFile::reportSave(bool saved, bool &told, Prompts &prompts, const QStrin
     told = true;
     prompts.message(
         MessageBox{QStringLiteral("データファイル保存エラー"),
-                   {QStringLiteral("[%1]を保存できませんでした。").arg(fileName),
-                    QStringLiteral("ディスクの空き容量が足りないか、書き込みできない可能性があります。"),
+                   {QStringLiteral("[%1]を保存できませんでした。").arg(fileName), failureReason(failure),
                     QStringLiteral("前に保存した内容はそのまま残っています。")},
                    MessageBox::Icon::Warning,
                    MessageBox::Buttons::Ok});
@@ -315,16 +442,150 @@ QString DataFile::shownWithLineBreaks(const QString &text)
     return shown;
 }
 
-bool DataFile::writeBytes(const QString &path, const QByteArray &bytes)
+namespace
 {
-    // QSaveFile writes an unnamed file in the folder, syncs it, names it
-    // "<name>.XXXXXX" and renames that over the old file; the folder itself
-    // is synced here, so the new name survives a power cut too.
-    //
-    // Unbuffered: a buffered QSaveFile takes a small file into its buffer, and
-    // when the flush at commit fails (a full disk) commit still reports
-    // success and puts an empty file in the old one's place (Qt 6.4). Written
-    // straight through, the failing write itself reports it.
+
+#ifdef Q_OS_UNIX
+bool writeAllAt(int fd, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// A fresh temporary file in the folder, "<folder>/.lirandel-save.XXXXXX",
+// made with the usual permission bits (the umask applies); -1 with errno set.
+int createTemporary(const QByteArray &folder, QByteArray &name)
+{
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray suffix(6, 'x');
+        for (char &c : suffix)
+            c = Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        name = folder + '/' + QFile::encodeName(DataFile::SavePrefix) + suffix;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// The file rewritten where it is, for a folder that takes no new file: room
+// for a longer content is taken first (a full disk then leaves the old
+// content whole), then the bytes, the length, the sync.
+bool rewriteInPlace(const QByteArray &target, const QByteArray &bytes, qint64 oldSize)
+{
+    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        ok = false;
+    }
+    if (ok && bytes.size() > oldSize && ::fallocate(fd, 0, 0, off_t(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        ok = false;
+    ok = ok && writeAllAt(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+#endif
+
+} // namespace
+
+bool DataFile::writeBytes(const QString &path, const QByteArray &bytes, int *failure)
+{
+    int ignored = 0;
+    int &error = failure ? *failure : ignored;
+    error = 0;
+#ifdef Q_OS_UNIX
+    // The new content goes into a temporary file of the program's own name in
+    // the same folder, is synced, and is renamed over the old file; the folder
+    // is synced after the rename, so the new name survives a power cut too.
+    // The temporary name is short and never derived from the target's, so
+    // every name a file can have saves, and start-up can tell a leftover of a
+    // cut save from anything of the user's.
+    if (path.isEmpty() || path.contains(QChar(0))) {
+        error = ENOENT;
+        return false;
+    }
+    if (isReadInPart(path)) {
+        error = ReadInPart;
+        return false;
+    }
+    // Through a link, the file it points to is the one rewritten.
+    QFileInfo info(path);
+    const QString resolved = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray target = QFile::encodeName(resolved.isEmpty() ? info.absoluteFilePath() : resolved);
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    struct stat old;
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        error = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    // A file made read-only stays as it is, though the folder would let a
+    // rename replace it.
+    if (exists && ::access(target.constData(), W_OK) != 0) {
+        error = errno;
+        return false;
+    }
+    QByteArray temp;
+    const int fd = createTemporary(folder, temp);
+    if (fd < 0) {
+        error = errno;
+        // A folder that takes no new file (made immutable, read-only to this
+        // user, some network mounts) may still let the file itself be written.
+        if (exists && (error == EACCES || error == EPERM)) {
+            if (rewriteInPlace(target, bytes, old.st_size)) {
+                error = 0;
+                return true;
+            }
+            error = errno;
+        }
+        return false;
+    }
+    bool ok = true;
+    if (exists) {
+        // The rewritten file keeps the old one's permission bits and, where
+        // this user may give it, its owner.
+        ::fchmod(fd, old.st_mode & 07777);
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)!::fchown(fd, old.st_uid, old.st_gid);
+    }
+    ok = writeAllAt(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok)
+        error = errno;
+    ::close(fd);
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+#else
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
@@ -332,26 +593,45 @@ bool DataFile::writeBytes(const QString &path, const QByteArray &bytes)
         f.cancelWriting();
         return false;
     }
-    if (!f.commit())
-        return false;
-#ifdef Q_OS_UNIX
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    return f.commit();
 #endif
-    return true;
+}
+
+QString DataFile::failureReason(int error)
+{
+    switch (error) {
+    case ReadInPart:
+        return QStringLiteral(
+            "一部しか読み込めなかったファイルなので、残りの項目が消えないよう上書きしませんでした。");
+    case ENAMETOOLONG:
+        return QStringLiteral("ファイル名が長すぎます。");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("ディスクの空き容量が足りません。");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("保存先のフォルダがない可能性があります。");
+    case EISDIR:
+    case EINVAL:
+        return QStringLiteral("同じ名前のファイルでないものがあります。");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("読み取り専用になっている可能性があります。");
+    default:
+        return QStringLiteral("ディスクの空き容量が足りないか、書き込みできない可能性があります。");
+    }
 }
 
 int DataFile::removeStaleRewrites(const QString &folder)
 {
-    // A rewrite cut short between naming its file and the rename leaves
-    // "<data file>.XXXXXX" (six letters or digits) beside the old file, which
-    // is whole; only such regular files of the program's own kinds go.
-    static const QRegularExpression stale(QStringLiteral("^.+\\.(dat|txt|ini)\\.[A-Za-z0-9]{6}$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    // A save cut short between making its temporary file and the rename
+    // leaves ".lirandel-save.XXXXXX" in the folder, beside the old file,
+    // which is whole. Only regular files of exactly that form go: no name a
+    // user gives a file, and none a save of older versions left (those may
+    // be the user's own copies).
+    static const QRegularExpression stale(QStringLiteral("^") + QRegularExpression::escape(SavePrefix) +
+                                          QStringLiteral("[A-Za-z0-9]{6}$"));
     int removed = 0;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &file : files)
@@ -360,23 +640,23 @@ int DataFile::removeStaleRewrites(const QString &folder)
     return removed;
 }
 
-bool DataFile::writeLines(const QString &path, const QStringList &lines)
+bool DataFile::writeLines(const QString &path, const QStringList &lines, int *failure)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
         bytes += TextCodec::encode(line);
         bytes += "\r\n";
     }
-    return writeBytes(path, bytes);
+    return writeBytes(path, bytes, failure);
 }
 
-bool DataFile::writeQuotedLines(const QString &path, const QStringList &items)
+bool DataFile::writeQuotedLines(const QString &path, const QStringList &items, int *failure)
 {
     QStringList lines;
     lines.reserve(items.size());
     for (const QString &item : items)
         lines.append(quoted(item));
-    return writeLines(path, lines);
+    return writeLines(path, lines, failure);
 }
 
 } // namespace common

@@ -106,7 +106,8 @@ class DataFile
     // songs) tells the user the first time it fails (a full disk, a read-only
     // folder), not at every save: `told` stays set until one succeeds again.
     // "[CntFile.dat]を保存できませんでした。"
-    static void reportSave(bool saved, bool &told, Prompts &prompts, const QString &fileName);
+    static void reportSave(bool saved, bool &told, Prompts &prompts, const QString &fileName,
+                           int failure = 0);
 
     // A line-based file cannot hold a value with a line break (CR or LF): such
     // a name is refused where it would be stored.
@@ -114,17 +115,41 @@ class DataFile
     // The text with each line break shown as "↵", for a message that names it.
     static QString shownWithLineBreaks(const QString &text);
 
+    // A file read only in part (its reader's entry limit or byte cap, a damaged
+    // last record) would lose the rest if it were rewritten with what was read.
+    // Such a read marks the file (as it is on disk: another file put in its
+    // place later is not marked); writeBytes refuses a marked file with
+    // failure ReadInPart, until the user said yes (confirmRewrite) or a save
+    // replaced it on purpose (forgetReadInPart).
+    static constexpr int ReadInPart = -1;
+    static void markReadInPart(const QString &path);
+    static bool isReadInPart(const QString &path);
+    static void forgetReadInPart(const QString &path);
+    // For a marked file: asks once whether it may be rewritten with only what
+    // was read; yes lifts the mark. True when the file is not marked or the
+    // user said yes; false when the user said no, now or before.
+    static bool confirmRewrite(const QString &path, const QString &fileName, Prompts &prompts);
+
     // Rewrites the file with the given lines, each ended by CR LF, atomically:
     // a failure (read-only, full disk) leaves the old file whole. An empty list
     // gives an empty file.
-    static bool writeLines(const QString &path, const QStringList &lines);
+    static bool writeLines(const QString &path, const QStringList &lines, int *failure = nullptr);
     // Same, writing every item as a quoted line.
-    static bool writeQuotedLines(const QString &path, const QStringList &items);
-    // Atomic rewrite with exactly these bytes; the folder is synced after the
-    // rename.
-    static bool writeBytes(const QString &path, const QByteArray &bytes);
-    // Removes what rewrites cut short by a crash left in the folder (the named
-    // temporary files beside the data files); returns how many went.
+    static bool writeQuotedLines(const QString &path, const QStringList &items, int *failure = nullptr);
+    // Atomic rewrite with exactly these bytes through a temporary file named
+    // SavePrefix + six letters or digits in the same folder; the folder is
+    // synced after the rename. The rewritten file keeps its permission bits.
+    // When the folder takes no new file but the file is writable, the file is
+    // rewritten where it is (written, then synced). On failure *failure holds
+    // the system's error number (0 on success).
+    static bool writeBytes(const QString &path, const QByteArray &bytes, int *failure = nullptr);
+    // The one place a failed save's reason is worded for the user: the line
+    // that says why, for an error number writeBytes gave.
+    static QString failureReason(int error);
+    // The name every temporary file of a save begins with.
+    static inline const QString SavePrefix = QStringLiteral(".lirandel-save.");
+    // Removes what saves cut short by a crash left in the folder (temporary
+    // files of SavePrefix's form, nothing else); returns how many went.
     static int removeStaleRewrites(const QString &folder);
 };
 

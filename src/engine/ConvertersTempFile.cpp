@@ -39,9 +39,10 @@ bool exists(const std::string &path)
 
 } // namespace
 
-std::optional<ConvertersTempFile> ConvertersTempFile::create(const std::string &target, std::string *error)
+std::optional<ConvertersTempFile> ConvertersTempFile::create(const std::string &target, std::string *error,
+                                                             const std::string &in)
 {
-    const std::string folder = folderOf(target);
+    const std::string folder = in.empty() ? folderOf(target) : in;
     // Hidden, and short enough to stay within a file name's 255 bytes.
     std::string pattern = folder + "/." + baseOf(target).substr(0, 160) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());

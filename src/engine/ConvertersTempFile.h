@@ -16,9 +16,11 @@ class ConvertersTempFile
   public:
     enum class Replace { Never, Allowed };
 
-    // An empty temporary file in target's folder; nullopt with *error when the
-    // folder cannot be written. Any thread.
-    static std::optional<ConvertersTempFile> create(const std::string &target, std::string *error);
+    // An empty temporary file in target's folder (or in `folder` when given,
+    // for a working copy that is never renamed onto the target); nullopt with
+    // *error when the folder cannot be written. Any thread.
+    static std::optional<ConvertersTempFile> create(const std::string &target, std::string *error,
+                                                    const std::string &folder = {});
 
     ConvertersTempFile(ConvertersTempFile &&other) noexcept;
     ConvertersTempFile &operator=(ConvertersTempFile &&other) = delete;

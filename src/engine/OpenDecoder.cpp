@@ -16,7 +16,7 @@ std::unique_ptr<Decoder> openDecoder(const std::string &path, std::string *error
     // FLAC and Ogg first: their compressed bytes may hold what looks like an
     // MPEG frame sync, which must not make them MPEG.
     if (XiphFile::kindOf(path) != XiphKind::None)
-        return PcmDecoder::open(path, -1, error);
+        return PcmDecoder::open(path, error);
     const ContentProbe probe = ContentProbe::probe(path, error);
     switch (probe.kind) {
     case ContentProbe::Kind::Mpeg:

@@ -11,6 +11,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "ContentProbe.h"
 #include "ConvertersTempFile.h"
 #include "Decoder.h"
+#include "FileIdentity.h"
 #include "Id3v2ExtendedTag.h"
 #include "RiffFile.h"
 #include "RmpTags.h"
@@ -141,16 +143,32 @@ void applyFields(TagLib::Tag *tag, const TagFields &f)
         tag->setGenre(fromUtf8(*genre));
 }
 
-// ID3v2 frames in UTF-8, so Japanese survives and nothing is left for a
-// Latin-1 reader to guess at.
-void applyId3v2(TagLib::ID3v2::Tag *tag, const TagFields &f)
+// The ID3v2 version a write gives the tag: a v2.3 tag stays v2.3 (older
+// players and car stereos read no other); v2.4 for anything else or none.
+TagLib::ID3v2::Version versionToKeep(TagLib::ID3v2::Tag *tag)
+{
+    return tag && tag->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+}
+
+// A frame's text in the encoding the version allows: UTF-8 in v2.4, so
+// Japanese survives and nothing is left for a Latin-1 reader to guess at; in
+// v2.3, which knows no UTF-8, plain ASCII as Latin-1 and anything else as
+// UTF-16 with its byte-order mark.
+String::Type encodingFor(const String &text, TagLib::ID3v2::Version version)
+{
+    if (version == TagLib::ID3v2::v4)
+        return String::UTF8;
+    return text.isAscii() ? String::Latin1 : String::UTF16;
+}
+
+void applyId3v2(TagLib::ID3v2::Tag *tag, const TagFields &f, TagLib::ID3v2::Version version)
 {
     applyFields(tag, f);
     for (TagLib::ID3v2::Frame *frame : tag->frameList()) {
         if (auto *text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame *>(frame))
-            text->setTextEncoding(String::UTF8);
+            text->setTextEncoding(encodingFor(text->toString(), version));
         else if (auto *comment = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame))
-            comment->setTextEncoding(String::UTF8);
+            comment->setTextEncoding(encodingFor(comment->description() + comment->text(), version));
     }
 }
 
@@ -269,8 +287,11 @@ bool rewriteWav(const std::string &source, const RiffFile &riff, int fd, const T
     std::string id3;
     if (writeV2 || id3Chunk(riff)) {
         Id3ChunkTag tag(id3ChunkBytes(source, riff));
-        applyId3v2(tag.file.ID3v2Tag(true), f);
-        const ByteVector rendered = tag.file.ID3v2Tag()->render(TagLib::ID3v2::v4);
+        // The chunk's tag keeps its version, as a song's does.
+        const TagLib::ID3v2::Version version =
+            versionToKeep(tag.file.hasID3v2Tag() ? tag.file.ID3v2Tag() : nullptr);
+        applyId3v2(tag.file.ID3v2Tag(true), f, version);
+        const ByteVector rendered = tag.file.ID3v2Tag()->render(version);
         const std::string bytes(rendered.data(), rendered.size());
         // The chunk keeps the name the file gave it ("id3 " for a new one).
         const RiffChunk *old = id3Chunk(riff);
@@ -318,6 +339,75 @@ XiphKind xiphKind(SoundFileKind kind)
     default:
         return XiphKind::None;
     }
+}
+
+// Whether the tag was written into the room the file's own tag takes.
+enum class Fit { Written, NoRoom, Failed };
+
+// Writes the tags into the file itself when the new ID3v2 tag fits in the old
+// one and its padding: the ID3v2 bytes are overwritten in place, padded to
+// the old length, and the ID3v1 tag is overwritten or added at the end, so
+// the audio bytes are never touched and the file stays the same file.
+Fit writeMpegIfItFits(const std::string &path, const TagFields &f, bool writeV1, bool writeV2,
+                      std::string *error)
+{
+    TagLib::ByteVector block;
+    {
+        TagLib::MPEG::File file(path.c_str(), false);
+        if (!file.isValid() || file.readOnly())
+            return Fit::NoRoom; // the rewrite tells why
+        writeV1 = writeV1 || file.hasID3v1Tag();
+        writeV2 = writeV2 || file.hasID3v2Tag();
+        if (writeV2) {
+            TagLib::ID3v2::Tag *tag = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+            if (!tag)
+                return Fit::NoRoom;
+            const unsigned room = tag->header()->completeTagSize();
+            const TagLib::ID3v2::Version version = versionToKeep(tag);
+            applyId3v2(tag, f, version);
+            // An empty tag would be cut out of the file; a tag with a footer
+            // takes no padding.
+            if (tag->isEmpty() || tag->header()->footerPresent())
+                return Fit::NoRoom;
+            // Only a tag that stands at the start is rewritten in place.
+            unsigned char head[10];
+            const std::optional<SoundFile> sound = SoundFile::open(path, error);
+            if (!sound || !sound->readExactly(0, head, sizeof head) || std::memcmp(head, "ID3", 3) != 0)
+                return Fit::NoRoom;
+            uint32_t size = 0;
+            for (int i = 6; i < 10; ++i)
+                size = (size << 7) | (head[i] & 0x7Fu);
+            if (size + 10 != room || int64_t(room) > sound->size())
+                return Fit::NoRoom;
+            block = tag->render(version);
+            if (block.size() < 10 || block.size() > room)
+                return Fit::NoRoom;
+            // The rest of the room becomes padding: zeros counted in the size.
+            const uint32_t frames = room - 10;
+            for (int i = 0; i < 4; ++i)
+                block[6 + i] = static_cast<char>((frames >> (7 * (3 - i))) & 0x7F);
+            block[5] = static_cast<char>(static_cast<unsigned char>(block[5]) & ~0x10u);
+            block.resize(room, '\0');
+        }
+        if (writeV1) {
+            applyFields(file.ID3v1Tag(true), f);
+            if (!file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                           TagLib::File::DoNotDuplicate)) {
+                *error = "The tag could not be saved.";
+                return Fit::Failed;
+            }
+        }
+    }
+    if (block.isEmpty())
+        return Fit::Written;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    bool ok = fd >= 0 && pwrite(fd, block.data(), block.size(), 0) == static_cast<ssize_t>(block.size()) &&
+              fsync(fd) == 0;
+    if (!ok)
+        *error = "The tag could not be saved: " + std::string(std::strerror(errno)) + ".";
+    if (fd >= 0)
+        close(fd);
+    return ok ? Fit::Written : Fit::Failed;
 }
 
 } // namespace
@@ -422,16 +512,17 @@ bool TagIO::writeMpegInPlace(const std::string &path, const TagFields &f, bool w
     // never holds two tags that disagree.
     writeV1 = writeV1 || file.hasID3v1Tag();
     writeV2 = writeV2 || file.hasID3v2Tag();
+    const TagLib::ID3v2::Version version = versionToKeep(file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr);
     int tags = 0;
     if (writeV2) {
-        applyId3v2(file.ID3v2Tag(true), f);
+        applyId3v2(file.ID3v2Tag(true), f, version);
         tags |= TagLib::MPEG::File::ID3v2;
     }
     if (writeV1) {
         applyFields(file.ID3v1Tag(true), f);
         tags |= TagLib::MPEG::File::ID3v1;
     }
-    if (tags && !file.save(tags, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate)) {
+    if (tags && !file.save(tags, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate)) {
         *error = "The tag could not be saved.";
         return false;
     }
@@ -484,10 +575,33 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
             return false;
     }
 
-    auto temp = ConvertersTempFile::create(path, error);
+    // A tag that fits in the room of the old one goes straight into the file.
+    if (kind == SoundFileKind::Mpeg && mpeg.untrustedTagAt < 0) {
+        switch (writeMpegIfItFits(path, f, writeV1, writeV2, error)) {
+        case Fit::Written:
+            return true;
+        case Fit::Failed:
+            return false;
+        case Fit::NoRoom:
+            break;
+        }
+    }
+
+    // Otherwise the new file is made as a copy. A file with one name in a
+    // folder that takes new files is replaced by it (whole or not at all),
+    // once the copy has the file's owner, mode and extended attributes; any
+    // other (several names, a read-only folder, an owner this user cannot
+    // give) gets the copy's bytes written into itself, so that it stays the
+    // same file under every name.
+    bool byCopy = FileIdentity::replaceableByCopy(path);
+    std::optional<ConvertersTempFile> scratch =
+        byCopy ? std::nullopt : ConvertersTempFile::create(path, error, FileIdentity::scratchFolder());
+    std::optional<ConvertersTempFile> temp =
+        scratch ? std::move(scratch) : ConvertersTempFile::create(path, error);
     if (!temp)
         return false;
-    temp->copyModeFrom(path);
+    if (byCopy)
+        byCopy = FileIdentity::copyTo(path, temp->fd());
     bool ok = false;
     if (kind == SoundFileKind::Rmp) {
         ok = RmpTags::rewrite(path, *riff, temp->fd(), f, writeV1, error);
@@ -510,7 +624,12 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
         else if (ok)
             ok = writeMpegInPlace(temp->path(), f, writeV1, writeV2, error);
     }
-    return ok && temp->commit(ConvertersTempFile::Replace::Allowed, error);
+    if (!ok)
+        return false;
+    if (byCopy)
+        return temp->commit(ConvertersTempFile::Replace::Allowed, error);
+    temp->closeFd();
+    return FileIdentity::writeInto(temp->path(), path, error);
 }
 
 } // namespace engine

@@ -36,8 +36,11 @@ class TagIO
     static std::optional<TagFields> read(const std::string &path, std::string *error);
 
     // Writes the fields (an empty field removes it; a genre number outside the
-    // table with an empty name keeps the file's genre) through a copy in the same
-    // folder that replaces the file only when complete. writeV1/writeV2 choose
+    // table with an empty name keeps the file's genre) and keeps the file the
+    // same file: an MPEG tag that fits in the old one's room is written in
+    // place; otherwise a complete copy replaces a file with one name in a
+    // writable folder (given its owner, mode and extended attributes), and is
+    // written back into any other. An ID3v2.3 tag stays v2.3. writeV1/writeV2 choose
     // the ID3 versions of MPEG files; WAV and RMP always get their INFO list
     // (RMP its IID3 with writeV1, WAV its ID3 chunk with writeV2). A tag the
     // file already holds is always updated too, so no stale tag is left to win

@@ -185,10 +185,15 @@ void GraphicEqualizer::deletePreset()
 
 void GraphicEqualizer::savePresets()
 {
-    if (table.write(presetFilePath()))
+    // A table read only in part is written back with less only after a yes.
+    const QString path = presetFilePath();
+    int failure = common::DataFile::ReadInPart;
+    if (common::DataFile::confirmRewrite(path, QStringLiteral("GEqualizer.dat"), prompts) &&
+        table.write(path, &failure))
         return;
     prompts.message(MessageBox{QStringLiteral("プリセット保存エラー"),
                                {QStringLiteral("GEqualizer.dat に書き込めませんでした。"),
+                                common::DataFile::failureReason(failure),
                                 QStringLiteral("プリセットの変更は保存されていません。"),
                                 QStringLiteral("Lirandelを終了するまではそのまま使えます。")},
                                MessageBox::Icon::Warning,

@@ -52,6 +52,10 @@ void PresetTable::read(const QString &path)
         DataFile::readFields(
             path, DataFile::Limit{Presets * FieldsPerPreset, Presets * (DataFile::MaxLineBytes + Bands * 8)})
             .values;
+    // A preset cut short by the file's end is not taken, and the file is not
+    // rewritten without it unasked.
+    if (fields.size() % FieldsPerPreset != 0)
+        DataFile::markReadInPart(path);
     for (qsizetype at = 0; at + FieldsPerPreset <= fields.size() && size() < MaxPresets;
          at += FieldsPerPreset) {
         names.append(fields[at]);
@@ -61,7 +65,7 @@ void PresetTable::read(const QString &path)
     }
 }
 
-bool PresetTable::write(const QString &path) const
+bool PresetTable::write(const QString &path, int *failure) const
 {
     QStringList items;
     items.reserve((size() - 1) * FieldsPerPreset);
@@ -70,7 +74,7 @@ bool PresetTable::write(const QString &path) const
         for (const QStringList &list : lists)
             items.append(list[j]);
     }
-    return common::DataFile::writeQuotedLines(path, items);
+    return common::DataFile::writeQuotedLines(path, items, failure);
 }
 
 } // namespace equalizer

@@ -44,7 +44,7 @@ class PresetTable
     void read(const QString &path);
     // Rewrites the file from scratch with presets 1 to the last, atomically:
     // false (the old file whole) when it cannot be written.
-    bool write(const QString &path) const;
+    bool write(const QString &path, int *failure = nullptr) const;
 
   private:
     QStringList names;

@@ -98,7 +98,7 @@ int PlayCounts::CountPlay(const QString &path)
         entries.removeFirst();
     }
     entries.append(path + Separator + QString::number(result));
-    lastSaved = common::DataFile::writeQuotedLines(filePath(), entries);
+    lastSaved = common::DataFile::writeQuotedLines(filePath(), entries, &lastFailure);
     return result;
 }
 

@@ -46,6 +46,8 @@ class PlayCounts
     // Whether the last CountPlay's rewrite of CntFile.dat went through (the
     // count stays in memory either way).
     bool lastSaveWorked() const { return lastSaved; }
+    // Why the last save failed (an error number or DataFile::ReadInPart).
+    int lastSaveFailure() const { return lastFailure; }
     // CntFile.dat holds an entry a line: a path with a line break cannot be counted.
     static bool canCount(const QString &path);
 
@@ -70,6 +72,7 @@ class PlayCounts
     QStringList entries;
     bool loadCut = false;
     bool lastSaved = true;
+    int lastFailure = 0;
 };
 
 } // namespace player

@@ -105,7 +105,8 @@ void Player::showPlayCount()
                                common::MessageBox::Buttons::Ok});
     }
     shown.setLabel(15, PlayCounts::countText(plays.CountPlay(path)));
-    common::DataFile::reportSave(plays.lastSaveWorked(), countsSaveTold, ask, QStringLiteral("CntFile.dat"));
+    common::DataFile::reportSave(plays.lastSaveWorked(), countsSaveTold, ask, QStringLiteral("CntFile.dat"),
+                                 plays.lastSaveFailure());
 }
 
 void Player::mEditPlayCountAllCrear()

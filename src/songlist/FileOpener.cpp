@@ -1,5 +1,6 @@
 #include "FileOpener.h"
 
+#include "common/DataFile.h"
 #include "common/Format.h"
 #include "common/Prompts.h"
 #include "common/Shell.h"
@@ -172,7 +173,11 @@ void FileOpener::fillFolderView()
         songs.keepStorable(FolderScan::keep(folder, *files, FolderScan::folderExtensions()));
     if (kept.size() > SongList::MaxEntries)
         kept = kept.mid(0, SongList::MaxEntries);
-    ListFile::write(songs.viewFilePath(SongList::FolderView, {}), kept);
+    // The folder's scan replaces the view by design, however much of the
+    // last one was read.
+    const QString folderList = songs.viewFilePath(SongList::FolderView, {});
+    common::DataFile::forgetReadInPart(folderList);
+    ListFile::write(folderList, kept);
 }
 
 void FileOpener::openWithAssociatedProgram()

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "common/DataFile.h"
 #include "common/Prompts.h"
@@ -17,8 +18,6 @@ using common::MessageBox;
 
 namespace
 {
-
-const QString ReadOnlyLine = QStringLiteral("読み取り専用になっている可能性があります。");
 
 bool isForbidden(QChar c)
 {
@@ -154,6 +153,16 @@ QString GenreLists::genreListFile() const
     return songs.programDir() + QDir::separator() + SongList::GenreListFile;
 }
 
+int GenreLists::saveGenreNames(const QStringList &names)
+{
+    // A GenreList.dat read only in part loses the rest only after a yes.
+    if (!DataFile::confirmRewrite(genreListFile(), SongList::GenreListFile, prompts))
+        return DataFile::ReadInPart;
+    int failure = 0;
+    DataFile::writeQuotedLines(genreListFile(), names, &failure);
+    return failure;
+}
+
 bool GenreLists::createGenre()
 {
     const QString name = shown.text2.trimmed();
@@ -182,20 +191,23 @@ bool GenreLists::createGenre()
         }
     } else {
         QFile f(listFile);
+        errno = 0;
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            cannotWrite(title,
-                        {bracketed(listFileName(name)) + QStringLiteral("を作成できません。"), ReadOnlyLine});
+            const int failure = errno ? errno : EACCES;
+            cannotWrite(title, {bracketed(listFileName(name)) + QStringLiteral("を作成できません。"),
+                                DataFile::failureReason(failure)});
             return false;
         }
         made = true;
     }
     QStringList names = songs.genreNames();
     names.append(name);
-    if (!DataFile::writeQuotedLines(genreListFile(), names)) {
+    if (const int failure = saveGenreNames(names)) {
         if (made)
             QFile::remove(listFile);
-        cannotWrite(title, {bracketed(SongList::GenreListFile) + QStringLiteral("を書き込めません。"),
-                            ReadOnlyLine, QStringLiteral("ジャンルは追加されていません。")});
+        cannotWrite(title,
+                    {bracketed(SongList::GenreListFile) + QStringLiteral("を書き込めません。"),
+                     DataFile::failureReason(failure), QStringLiteral("ジャンルは追加されていません。")});
         return false;
     }
     songs.setGenreNames(names);
@@ -229,9 +241,10 @@ bool GenreLists::deleteGenre()
     const QString title = QStringLiteral("ジャンルリスト削除エラー");
     QStringList names = songs.genreNames();
     names.removeAt(index - SongList::FirstGenre);
-    if (!DataFile::writeQuotedLines(genreListFile(), names)) {
-        cannotWrite(title, {bracketed(SongList::GenreListFile) + QStringLiteral("を書き込めません。"),
-                            ReadOnlyLine, QStringLiteral("ジャンルは削除されていません。")});
+    if (const int failure = saveGenreNames(names)) {
+        cannotWrite(title,
+                    {bracketed(SongList::GenreListFile) + QStringLiteral("を書き込めません。"),
+                     DataFile::failureReason(failure), QStringLiteral("ジャンルは削除されていません。")});
         return false;
     }
     songs.setGenreNames(names);

@@ -83,6 +83,9 @@ class GenreLists : public QObject
     void refuse(NameProblem problem, const QString &name);
     void cannotWrite(const QString &title, const QStringList &lines);
     QString genreListFile() const;
+    // Rewrites GenreList.dat with the names; 0 when saved, else why not (an
+    // error number, or DataFile::ReadInPart when the user kept the file).
+    int saveGenreNames(const QStringList &names);
 
     SongList &songs;
     common::Prompts &prompts;

@@ -78,12 +78,15 @@ void ListExport::run(Kind kind, quint8 owner)
     const QByteArray bytes =
         kind == Kind::Names ? nameBytes(songs.entries(), options.isOn(settings::Options::ListIndexNumber))
                             : m3uBytes(songs.entries());
-    // Atomic: a target that cannot be written keeps what it held.
-    if (!common::DataFile::writeBytes(path, bytes))
+    // Atomic: a target that cannot be written keeps what it held. The user
+    // chose to replace the target, whatever was read of it before.
+    common::DataFile::forgetReadInPart(path);
+    int failure = 0;
+    if (!common::DataFile::writeBytes(path, bytes, &failure))
         prompts.message(MessageBox{
             QStringLiteral("リスト保存エラー"),
             {QStringLiteral("[ ") + QDir::toNativeSeparators(path) + QStringLiteral(" ]に書き込めません。"),
-             QStringLiteral("読み取り専用か、保存先のフォルダがない可能性があります。")},
+             common::DataFile::failureReason(failure)},
             MessageBox::Icon::Warning,
             MessageBox::Buttons::Ok});
 }

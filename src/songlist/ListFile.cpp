@@ -42,7 +42,12 @@ ListRead ListFile::parse(const QByteArray &bytes, int maxEntries)
 
 ListRead ListFile::read(const QString &path, int maxEntries)
 {
-    return pairs(DataFile::readValues(path, DataFile::OtherLines::Fields, limit(maxEntries)), maxEntries);
+    const DataFile::Values read = DataFile::readValues(path, DataFile::OtherLines::Fields, limit(maxEntries));
+    // A name without its path ends a damaged file: the pair is not taken,
+    // and the file is not rewritten without it unasked.
+    if (read.values.size() % 2 != 0)
+        DataFile::markReadInPart(path);
+    return pairs(read, maxEntries);
 }
 
 QByteArray ListFile::encode(const QList<SongEntry> &entries)
@@ -59,9 +64,9 @@ QByteArray ListFile::encode(const QList<SongEntry> &entries)
     return bytes;
 }
 
-bool ListFile::write(const QString &path, const QList<SongEntry> &entries)
+bool ListFile::write(const QString &path, const QList<SongEntry> &entries, int *failure)
 {
-    return DataFile::writeBytes(path, encode(entries));
+    return DataFile::writeBytes(path, encode(entries), failure);
 }
 
 bool ListFile::isReadOnly(const QString &path)

@@ -35,7 +35,7 @@ class ListFile
     static common::DataFile::Limit limit(int maxEntries);
     static QByteArray encode(const QList<SongEntry> &entries);
     // Atomic rewrite; false when the file could not be replaced.
-    static bool write(const QString &path, const QList<SongEntry> &entries);
+    static bool write(const QString &path, const QList<SongEntry> &entries, int *failure = nullptr);
     // True when the failure to write `path` is a read-only file or folder.
     static bool isReadOnly(const QString &path);
 };

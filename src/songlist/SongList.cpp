@@ -1,6 +1,7 @@
 #include "SongList.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cstring>
 
 #include "common/DataFile.h"
@@ -28,11 +29,13 @@ const QString FolderListFile = QStringLiteral("FolderList.dat");
 const QString RecentListFile = QStringLiteral("His30List.dat");
 constexpr int RecentPairs = 30;
 
-MessageBox cannotWriteBox()
+// failure: the error number of the save, 0 when not known.
+MessageBox cannotWriteBox(int failure)
 {
     return MessageBox{QStringLiteral("Lirandel"),
                       {QStringLiteral("リストファイルを書き込めません。"),
-                       QStringLiteral("読み取り専用になっている可能性があります。")},
+                       failure ? DataFile::failureReason(failure)
+                               : QStringLiteral("読み取り専用になっている可能性があります。")},
                       MessageBox::Icon::None,
                       MessageBox::Buttons::Ok};
 }
@@ -155,12 +158,17 @@ QString SongList::viewFilePath(int index, const QString &name) const
 QList<SongEntry> SongList::readView(const QString &file)
 {
     ListRead r = ListFile::read(file, MaxEntries);
+    // What was read of a file read in part: as long as the view still holds
+    // just that, leaving it writes nothing.
+    viewAsRead = DataFile::isReadInPart(file) ? r.entries : QList<SongEntry>();
     if (r.truncated) {
-        prompts.message(MessageBox{QStringLiteral("リスト読み込み警告"),
-                                   {QStringLiteral("リストに登録できる曲は32767曲までです。"),
-                                    QStringLiteral("先頭の32767曲だけを読み込みました。")},
-                                   MessageBox::Icon::Warning,
-                                   MessageBox::Buttons::Ok});
+        prompts.message(
+            MessageBox{QStringLiteral("リスト読み込み警告"),
+                       {QStringLiteral("リストに登録できる曲は32767曲までです。"),
+                        QStringLiteral("先頭の32767曲だけを読み込みました。"),
+                        QStringLiteral("残りの曲が消えないよう、このリストは確認なしには上書きしません。")},
+                       MessageBox::Icon::Warning,
+                       MessageBox::Buttons::Ok});
     }
     return r.entries;
 }
@@ -212,7 +220,7 @@ bool SongList::changeView(int index)
     }
     // Leaving a view whose file cannot be written would lose its edits: stay.
     if (!SaveCurrentView()) {
-        prompts.message(cannotWriteBox());
+        prompts.message(cannotWriteBox(viewSaveFailure));
         emit viewChanged(viewIndex);
         return false;
     }
@@ -242,7 +250,7 @@ bool SongList::refreshView()
     // Read back only what was just written: a view whose file cannot be
     // written keeps its entries in memory.
     if (!SaveCurrentView()) {
-        prompts.message(cannotWriteBox());
+        prompts.message(cannotWriteBox(viewSaveFailure));
         return false;
     }
     const int keep = selected;
@@ -255,8 +263,21 @@ bool SongList::refreshView()
 
 bool SongList::SaveCurrentView()
 {
+    viewSaveFailure = 0;
     const QString file = viewFilePath(viewIndex, viewName);
-    return !file.isEmpty() && ListFile::write(file, list);
+    if (file.isEmpty())
+        return false;
+    // A list read only in part is rewritten with less than it holds only
+    // after the user's yes.
+    if (DataFile::isReadInPart(file)) {
+        if (list == viewAsRead)
+            return true;
+        if (!DataFile::confirmRewrite(file, QFileInfo(file).fileName(), prompts)) {
+            viewSaveFailure = DataFile::ReadInPart;
+            return false;
+        }
+    }
+    return ListFile::write(file, list, &viewSaveFailure);
 }
 
 void SongList::RecordRecentSong(const QString &name, const QString &path)
@@ -558,7 +579,7 @@ void SongList::mainScreen()
 {
     // The edits stay in memory when the file cannot be written; the user is told.
     if (!SaveCurrentView())
-        prompts.message(cannotWriteBox());
+        prompts.message(cannotWriteBox(viewSaveFailure));
     emit hideRequested();
 }
 

@@ -173,6 +173,8 @@ class SongList : public QObject
     const common::Engine *engine;
 
     QList<SongEntry> list;
+    QList<SongEntry> viewAsRead; // the view as read from a file read in part
+    int viewSaveFailure = 0;     // why the last save of the view failed
     int selected = -1;
     int loads = 0;
     SongListDisplay shown;

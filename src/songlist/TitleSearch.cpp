@@ -110,7 +110,12 @@ bool TitleSearch::save()
     // Each item is written quoted, so the field reader gives back exactly what
     // was typed (commas, leading spaces, digits).
     const QString file = historyFile(songs);
-    if (DataFile::writeQuotedLines(file, items)) {
+    // A history read only in part loses the rest only after a yes; a no
+    // was the message.
+    if (!DataFile::confirmRewrite(file, QStringLiteral("Title.txt"), songs.prompts))
+        return false;
+    int failure = 0;
+    if (DataFile::writeQuotedLines(file, items, &failure)) {
         saveTold = false;
         return true;
     }
@@ -122,7 +127,7 @@ bool TitleSearch::save()
                                          MessageBox::Buttons::Ok});
     } else {
         // A full disk: every search would fail the same way; told once.
-        DataFile::reportSave(false, saveTold, songs.prompts, QStringLiteral("Title.txt"));
+        DataFile::reportSave(false, saveTold, songs.prompts, QStringLiteral("Title.txt"), failure);
     }
     return false;
 }

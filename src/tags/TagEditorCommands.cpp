@@ -1,6 +1,9 @@
 #include "TagEditorCommands.h"
 
+#include <QFileInfo>
+
 #include "TagEditorModel.h"
+#include "common/DataFile.h"
 #include "common/Engine.h"
 #include "common/EngineErrors.h"
 #include "common/Format.h"
@@ -41,13 +44,25 @@ void TagEditorCommands::clearBoxes()
     model.clearBoxes();
 }
 
-void TagEditorCommands::showWriteFailure()
+void TagEditorCommands::showWriteFailure(int failure)
 {
     prompts.message(MessageBox{AppTitle,
                                {QStringLiteral("リストファイルを書き込めません。"),
-                                QStringLiteral("読み取り専用になっている可能性があります。")},
+                                failure ? common::DataFile::failureReason(failure)
+                                        : QStringLiteral("読み取り専用になっている可能性があります。")},
                                MessageBox::Icon::None,
                                MessageBox::Buttons::Ok});
+}
+
+bool TagEditorCommands::saveHistory(const TagHistory &history, int *failure)
+{
+    // A history read only in part loses the rest only after a yes.
+    const QString path = history.filePath();
+    if (!common::DataFile::confirmRewrite(path, QFileInfo(path).fileName(), prompts)) {
+        *failure = common::DataFile::ReadInPart;
+        return false;
+    }
+    return history.save(failure);
 }
 
 TagInfo TagEditorCommands::record(const TagFields &f, int genreNumber, int trackNumber)
@@ -109,8 +124,9 @@ bool TagEditorCommands::registerTag()
     model.announceHistories();
     // A history that cannot be written stops here: the tag is written, the
     // window stays open with its boxes as they are.
-    if (!model.artistList().save() || !model.albumList().save()) {
-        showWriteFailure();
+    int failure = 0;
+    if (!saveHistory(model.artistList(), &failure) || !saveHistory(model.albumList(), &failure)) {
+        showWriteFailure(failure);
         return false;
     }
     model.requestClose();
@@ -140,8 +156,9 @@ void TagEditorCommands::deleteHistory(bool artist)
     TagHistory &history = artist ? model.artistList() : model.albumList();
     history.clear();
     model.announceHistories();
-    if (!history.save())
-        showWriteFailure();
+    int failure = 0;
+    if (!saveHistory(history, &failure))
+        showWriteFailure(failure);
 }
 
 } // namespace tags

@@ -19,6 +19,7 @@ namespace tags
 {
 
 class TagEditorModel;
+class TagHistory;
 struct TagFields;
 
 class TagEditorCommands : public QObject
@@ -50,7 +51,9 @@ class TagEditorCommands : public QObject
     static QString writeFailureReason(const QString &engineError, const QString &path = {});
 
   private:
-    void showWriteFailure();
+    // failure: why a history was not saved (0 when not known).
+    void showWriteFailure(int failure = 0);
+    bool saveHistory(const TagHistory &history, int *failure);
     void deleteHistory(bool artist);
 
     TagEditorModel &model;

@@ -54,8 +54,8 @@ class TagEditorModel : public QObject
     QString artistText() const { return box.artist; }
     // The file the boxes were filled for (empty before the first fill).
     QString filledFor() const { return source; }
-    // The user changed a box since the last fill and the window has not been
-    // hidden since.
+    // The user changed a box since the last fill and has not closed the window
+    // since (a window hidden without a close keeps them).
     bool hasEdits() const { return edited; }
 
     // ReadTrackTag: the boxes and the genre selection from a file's tag; a file
@@ -86,8 +86,9 @@ class TagEditorModel : public QObject
     void requestShow() { emit showRequested(); }
     void requestHide() { emit hideRequested(); }
     void requestClose() { emit closeRequested(); }
-    // The window was hidden: pending edits count as left.
-    void windowHidden() { edited = false; }
+    // The user closed the window ("閉じる", the close box, a registration):
+    // pending edits count as left.
+    void windowClosed() { edited = false; }
 
   signals:
     void fieldsChanged();

@@ -29,9 +29,9 @@ void TagHistory::add(const QString &text)
     items.prepend(text);
 }
 
-bool TagHistory::save() const
+bool TagHistory::save(int *failure) const
 {
-    return DataFile::writeQuotedLines(path, items);
+    return DataFile::writeQuotedLines(path, items, failure);
 }
 
 } // namespace tags

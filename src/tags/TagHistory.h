@@ -31,7 +31,8 @@ class TagHistory
     void add(const QString &text);
     // Every entry, atomically; false when the file cannot be written (the old
     // file stays whole).
-    bool save() const;
+    // failure: why not, as DataFile::writeBytes gives it.
+    bool save(int *failure = nullptr) const;
     void clear() { items.clear(); }
 
   private:

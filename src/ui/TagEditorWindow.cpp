@@ -95,6 +95,9 @@ TagEditorWindow::TagEditorWindow(tags::TagEditorModel &m, tags::TagEditorCommand
     connect(&model, &tags::TagEditorModel::genreIndexChanged, this, &TagEditorWindow::showGenre);
     connect(&model, &tags::TagEditorModel::hideRequested, this, &QWidget::hide);
     connect(&model, &tags::TagEditorModel::closeRequested, this, &QWidget::close);
+    // Only a close leaves the typed text: hidden (the main window minimized,
+    // the track closed) the boxes keep it for when the window shows again.
+    connect(this, &SubWindow::closedByUser, &model, &tags::TagEditorModel::windowClosed);
     showHistories();
     showGenres();
     showFields();
@@ -179,12 +182,6 @@ void TagEditorWindow::showGenre()
     const QSignalBlocker block(combo3);
     combo3->setCurrentIndex(model.genreIndex());
     setText(combo3->lineEdit(), model.genreText());
-}
-
-void TagEditorWindow::hideEvent(QHideEvent *event)
-{
-    SubWindow::hideEvent(event);
-    model.windowHidden();
 }
 
 } // namespace ui

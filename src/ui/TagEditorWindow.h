@@ -25,9 +25,6 @@ class TagEditorWindow : public SubWindow
     TagEditorWindow(tags::TagEditorModel &model, tags::TagEditorCommands &commands,
                     QWidget *parent = nullptr);
 
-  protected:
-    void hideEvent(QHideEvent *event) override;
-
   private:
     QLineEdit *lineEdit(const char *name, int l, int t, int w, int h);
     QComboBox *combo(const char *name, int l, int t, int w);

@@ -129,19 +129,30 @@ TEST(TagWrite, FailedWriteLeavesTheFileByteIdentical)
     if (testsupport::rerunAsUser())
         return;
     QTemporaryDir dir;
-    const QString roDir = QDir(dir.path()).filePath("readonly");
-    ASSERT_TRUE(QDir().mkdir(roDir));
-    const std::string tagged = QDir(roDir).filePath("tagged.mp3").toStdString();
-    ASSERT_TRUE(writeToneMp3(tagged, 440, 0.5, 44100, 2, 128));
-    const TagInfo original = paddedTag("Original", "Artist", "", "", "", 0, 1);
-    ASSERT_TRUE(vbmp3_setTagInfoEX(tagged.c_str(), &original, 1, 1) & 0xFFFF);
-    QFile::setPermissions(roDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const std::string before = readBytes(tagged);
-    const TagInfo changed = paddedTag("Changed", "Changed", "", "", "", 1, 1);
-    EXPECT_FALSE(vbmp3_setTagInfoEX(tagged.c_str(), &changed, 1, 1) & 0xFFFF);
-    EXPECT_EQ(readBytes(tagged), before);
-    EXPECT_EQ(QDir(roDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
-    QFile::setPermissions(roDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A read-only song, in a read-only folder and in a writable one (the
+    // writable song in a read-only folder is tagged where it is).
+    for (const bool folderReadOnly : {true, false}) {
+        const QString roDir = QDir(dir.path()).filePath(folderReadOnly ? "readonly" : "writable");
+        ASSERT_TRUE(QDir().mkdir(roDir));
+        const std::string tagged = QDir(roDir).filePath("tagged.mp3").toStdString();
+        ASSERT_TRUE(writeToneMp3(tagged, 440, 0.5, 44100, 2, 128));
+        const TagInfo original = paddedTag("Original", "Artist", "", "", "", 0, 1);
+        ASSERT_TRUE(vbmp3_setTagInfoEX(tagged.c_str(), &original, 1, 1) & 0xFFFF);
+        QFile::setPermissions(QString::fromStdString(tagged), QFileDevice::ReadOwner);
+        if (folderReadOnly)
+            QFile::setPermissions(roDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const std::string before = readBytes(tagged);
+        const TagInfo changed = paddedTag("Changed", "Changed", "", "", "", 1, 1);
+        EXPECT_FALSE(vbmp3_setTagInfoEX(tagged.c_str(), &changed, 1, 1) & 0xFFFF) << folderReadOnly;
+        EXPECT_TRUE(readBytes(tagged) == before) << folderReadOnly << ": the file is as it was";
+        EXPECT_EQ(QDir(roDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+        QFile::setPermissions(roDir,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(QString::fromStdString(tagged),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(QString::fromStdString(tagged));
+        QDir().rmdir(roDir);
+    }
 
     // Files that are no sound TagLib could put a tag on.
     std::string noise(3000, '\0');
@@ -154,7 +165,7 @@ TEST(TagWrite, FailedWriteLeavesTheFileByteIdentical)
         EXPECT_FALSE(vbmp3_setTagInfoEX(path.c_str(), &tag, 1, 1) & 0xFFFF) << bytes.size();
         EXPECT_EQ(readBytes(path), bytes);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2)
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1)
         << "no temporary file left behind";
 }
 

@@ -165,15 +165,61 @@ TEST(Presets, AFullTableRefusesTheNextPresetAndTheFileKeepsEveryOne)
     ASSERT_EQ(f.prompts.boxes.size(), 1);
     EXPECT_EQ(f.prompts.boxes[0].title, QStringLiteral("プリセット登録警告"));
     EXPECT_EQ(f.eq.presets().size(), PresetTable::MaxPresets);
-    // With one deleted there is room again, and the file holds the whole table.
+    // The file holds more than the table: a delete asks before the presets
+    // that were not read go; with a yes there is room again, and the file
+    // holds the whole table.
     f.eq.selectPreset(1);
+    f.prompts.answers << common::Answer::Yes;
     f.eq.deletePreset();
+    ASSERT_EQ(f.prompts.boxes.size(), 2);
+    EXPECT_EQ(f.prompts.boxes[1].title, QStringLiteral("データファイル保存の確認"));
+    EXPECT_EQ(f.prompts.boxes[1].lines.value(0),
+              QStringLiteral("[GEqualizer.dat]は一部しか読み込めていません。"));
     add(f.eq, QStringLiteral("last"));
+    EXPECT_EQ(f.prompts.boxes.size(), 2) << "asked once";
     EXPECT_EQ(f.eq.presets().name(PresetTable::MaxPresets - 1), QStringLiteral("last"));
     Equalizer next;
     QFile::copy(f.file("GEqualizer.dat"), next.file("GEqualizer.dat"));
     next.eq.loadPresetTable();
     EXPECT_EQ(next.eq.presets().nameList(), f.eq.presets().nameList());
+}
+
+TEST(Presets, AFileReadInPartIsNotRewrittenWithLessWithoutAYes)
+{
+    // 40 000 presets (more than a table holds), and a last preset cut short.
+    QByteArray many;
+    for (int j = 1; j <= 40000; ++j)
+        many += presetBytes(QString::number(j), {j % 128, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const QByteArray damaged = presetBytes("A", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + "\"B\"\r\n\"1\"\r\n";
+    for (const QByteArray &stored : {many, damaged}) {
+        Equalizer f;
+        f.folder.write("GEqualizer.dat", stored);
+        f.eq.loadPresetTable();
+        EXPECT_TRUE(f.prompts.boxes.isEmpty()) << "nothing said before a save";
+        // A no: the save is refused with its reason, every later one too,
+        // without asking again; the presets stay in memory.
+        f.eq.selectPreset(1);
+        f.prompts.answers << common::Answer::No;
+        f.eq.deletePreset();
+        ASSERT_EQ(f.prompts.boxes.size(), 2) << stored.size();
+        EXPECT_EQ(f.prompts.boxes[0].title, QStringLiteral("データファイル保存の確認"));
+        EXPECT_EQ(f.prompts.boxes[1].title, QStringLiteral("プリセット保存エラー"));
+        EXPECT_EQ(
+            f.prompts.boxes[1].lines.value(1),
+            QStringLiteral(
+                "一部しか読み込めなかったファイルなので、残りの項目が消えないよう上書きしませんでした。"));
+        add(f.eq, QStringLiteral("new"));
+        ASSERT_EQ(f.prompts.boxes.size(), 3);
+        EXPECT_EQ(f.prompts.boxes[2].title, QStringLiteral("プリセット保存エラー"));
+        EXPECT_TRUE(f.folder.read("GEqualizer.dat") == stored) << "the file holds what it held";
+        // Another file put in its place is the user's new file: saved as usual.
+        f.folder.write("GEqualizer.dat", presetBytes("Other", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        f.eq.loadPresetTable();
+        add(f.eq, QStringLiteral("added"));
+        EXPECT_EQ(f.prompts.boxes.size(), 3);
+        EXPECT_TRUE(
+            f.folder.read("GEqualizer.dat").endsWith(presetBytes("added", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+    }
 }
 
 TEST(Presets, ReadingTakesCompleteGroupsAndWholePositionsOnly)

@@ -71,8 +71,8 @@ TEST_F(OptionsAct, EditsSurviveAChangeOfTrackAndAreNotWrittenIntoTheNewOne)
     EXPECT_FALSE(p->logic.tagCommands.registerTag());
     ASSERT_EQ(p->prompts.boxes.size(), 1);
     EXPECT_EQ(folder.read("b.wav"), before);
-    // Once the editor was hidden, the next open fills it again.
-    p->tagEditor.windowHidden();
+    // Once the editor was closed, the next open fills it again.
+    p->tagEditor.windowClosed();
     p->open(a);
     EXPECT_EQ(p->tagEditor.fields().title, QString());
     EXPECT_EQ(p->tagEditor.filledFor(), a);

@@ -71,6 +71,37 @@ TEST(StartupTest, FirstStartInAnEmptyFolder)
     EXPECT_TRUE(folder.read("Setting.ini").contains("\r\nCashPath=\r\n"));
 }
 
+TEST(StartupTest, OnlyLeftoversOfTheProgramsOwnSavesGoAtStartUp)
+{
+    ProgramFolder folder;
+    const struct {
+        const char *name;
+        bool removed;
+    } files[] = {
+        {".lirandel-save.Ab3dE9", true},
+        {".lirandel-save.zz0000", true},
+        {"X.dat.backup", false},
+        {"AllList.dat.backup", false},
+        {"Setting.ini.old123", false},
+        {"notes.txt.backup", false},
+        {"readme.txt.backup", false},
+        {"AllList.dat.Ab3dE9", false},          // what older saves left looks
+                                                // like a user's copy
+        {"songs/.lirandel-save.Ab3dE9", false}, // only in the program folder itself
+    };
+    QDir(folder.path()).mkdir(QStringLiteral("songs"));
+    for (const auto &f : files)
+        folder.write(QString::fromUtf8(f.name), "kept\r\n");
+    Program p(folder);
+    ASSERT_EQ(p.start(), Startup::Result::Running) << p.prompts.titles().join(',').toStdString();
+    for (const auto &f : files) {
+        EXPECT_EQ(QFileInfo::exists(folder.file(QString::fromUtf8(f.name))), !f.removed) << f.name;
+        if (!f.removed) {
+            EXPECT_EQ(folder.read(QString::fromUtf8(f.name)), QByteArray("kept\r\n")) << f.name;
+        }
+    }
+}
+
 TEST(StartupTest, AMissingEngineEndsWithItsMessage)
 {
     ProgramFolder folder(false);

@@ -180,6 +180,15 @@ TEST_F(Opening, FolderViewFill)
     EXPECT_EQ(QFileInfo(file("FolderList.dat")).size(), 0) << "no sound file empties it";
     EXPECT_TRUE(prompts.boxes.isEmpty());
 
+    // A folder list read only in part is still replaced by the next scan:
+    // it is the program's own list of a folder, not the user's.
+    ASSERT_TRUE(writeBytes(file("FolderList.dat"), before + "\"a name without its path\"\r\n"));
+    ListFile::read(file("FolderList.dat"), 100);
+    prompts.folders.enqueue(file("songs"));
+    opener->fillFolderView();
+    EXPECT_EQ(ListFile::read(file("FolderList.dat"), 100).entries.size(), 2);
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+
     ASSERT_TRUE(songs->changeView(1));
     prompts.folders.enqueue(file("songs"));
     opener->fillFolderView();

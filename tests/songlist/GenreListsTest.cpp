@@ -141,6 +141,69 @@ TEST_F(Genres, RefusedNamesSayWhyAndTouchNothing)
     EXPECT_TRUE(QFile::exists(file("CList" + longest + ".dat")));
 }
 
+TEST_F(Genres, EveryNameWhoseFileFitsKeepsItsSongsAcrossARestart)
+{
+    // The name whose list file ("CList" + name + ".dat") is `bytes` long,
+    // made of `unit` as far as it goes.
+    const auto nameFor = [](const QString &unit, int bytes) {
+        QString name;
+        while (QFile::encodeName(GenreLists::listFileName(name + unit)).size() <= bytes)
+            name += unit;
+        while (QFile::encodeName(GenreLists::listFileName(name)).size() < bytes)
+            name += QLatin1Char('x');
+        return name;
+    };
+    const QList<songlist::SongEntry> stored = {{"One", "/m/one.mp3"}, {"Two", "/m/two.mp3"}};
+    for (const QString &unit : {QStringLiteral("x"), QStringLiteral("長")}) {
+        for (const int bytes : {248, 249, 255}) {
+            const QString name = nameFor(unit, bytes);
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + unit.toStdString());
+            ASSERT_EQ(QFile::encodeName(GenreLists::listFileName(name)).size(), bytes);
+            ASSERT_TRUE(writeBytes(file("AllList.dat"), listBytes(stored)));
+            ASSERT_TRUE(writeBytes(file("GenreList.dat"), QByteArray()));
+            resetList();
+            ASSERT_TRUE(songs->LoadAllSongs());
+            ASSERT_TRUE(songs->loadGenreNames());
+            genres = std::make_unique<GenreLists>(*songs, prompts);
+            prompts.boxes.clear();
+            ASSERT_TRUE(create(name));
+            const int view = SongList::FirstGenre;
+            // Both songs copied from all songs and pasted into the genre.
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_TRUE(songs->changeView(SongList::AllSongs));
+                songs->SelectEntry(i);
+                songs->copySelected();
+                ASSERT_TRUE(songs->changeView(view));
+                songs->SelectEntry(-1);
+                songs->paste();
+            }
+            ASSERT_EQ(songs->count(), 2);
+            // Leaving the view saves it; then a restart reads it back.
+            EXPECT_TRUE(songs->changeView(SongList::AllSongs));
+            EXPECT_EQ(prompts.boxes.size(), 1) << prompts.titles().join(',').toStdString();
+            resetList();
+            ASSERT_TRUE(songs->LoadAllSongs());
+            ASSERT_TRUE(songs->loadGenreNames());
+            ASSERT_EQ(songs->genreNames(), QStringList{name});
+            ASSERT_TRUE(songs->changeView(view));
+            EXPECT_EQ(songs->entries(), stored);
+            QFile::remove(file(GenreLists::listFileName(name)));
+        }
+        // One byte more names no file this system can hold: refused, saying why.
+        const QString tooLong = nameFor(unit, 256);
+        prompts.boxes.clear();
+        EXPECT_FALSE(create(tooLong));
+        prompts.answers.clear();
+        ASSERT_EQ(prompts.boxes.size(), 1);
+        EXPECT_EQ(prompts.boxes[0].lines, (QStringList{QStringLiteral("ジャンル名が長すぎます。"),
+                                                       QStringLiteral("リストファイル名(CList + ジャンル名 + "
+                                                                      ".dat)は255バイトまでです。")}));
+    }
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList({QStringLiteral(".lirandel-save.*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
 TEST_F(Genres, ALeftoverListFileIsTakenNotEmptied)
 {
     const QByteArray kept = listBytes({{"kept", "/m/kept.mp3"}});

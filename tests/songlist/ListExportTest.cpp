@@ -145,7 +145,8 @@ TEST_F(Exports, ATargetThatCannotBeWrittenSaysSoAndKeepsTheOldFile)
         << "no scrap left beside it";
     ASSERT_EQ(prompts.boxes.size(), 3);
     EXPECT_EQ(prompts.boxes[2].title, "リスト保存エラー");
-    EXPECT_EQ(prompts.boxes[2].lines.first(), "[ " + target + " ]に書き込めません。");
+    EXPECT_EQ(prompts.boxes[2].lines, (QStringList{"[ " + target + " ]に書き込めません。",
+                                                   "読み取り専用になっている可能性があります。"}));
     EXPECT_EQ(prompts.boxes[2].icon, common::MessageBox::Icon::Warning);
 
     // A folder that went away meanwhile.
@@ -153,6 +154,30 @@ TEST_F(Exports, ATargetThatCannotBeWrittenSaysSoAndKeepsTheOldFile)
     exports->mFilem3uSave();
     EXPECT_FALSE(QFileInfo::exists(out.filePath("gone")));
     EXPECT_EQ(prompts.boxes.last().title, "リスト保存エラー");
+    EXPECT_EQ(prompts.boxes.last().lines.value(1), "保存先のフォルダがない可能性があります。");
+}
+
+TEST_F(Exports, ATargetOfTheLongestNameIsReplacedAndOneLongerSaysWhy)
+{
+    // 251 bytes of name and ".txt": as long as a file name can be.
+    QString name;
+    while (QFile::encodeName(name + QStringLiteral("長.txt")).size() <= 255)
+        name += QStringLiteral("長");
+    while (QFile::encodeName(name + QStringLiteral(".txt")).size() < 255)
+        name += QLatin1Char('x');
+    const QString target = out.filePath(name + QStringLiteral(".txt"));
+    ASSERT_TRUE(writeBytes(target, "old bytes\r\n"));
+    answer(target, {Answer::Yes});
+    exports->mFileSongAsSave();
+    EXPECT_TRUE(readBytes(target).endsWith("two, three\r\n")) << prompts.titles().join(',').toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    prompts.boxes.clear();
+    answer(out.filePath(name + QStringLiteral("x.txt")));
+    exports->mFileSongAsSave();
+    ASSERT_FALSE(prompts.boxes.isEmpty());
+    EXPECT_EQ(prompts.boxes.last().title, "リスト保存エラー");
+    EXPECT_EQ(prompts.boxes.last().lines.value(1), "ファイル名が長すぎます。");
 }
 
 TEST(ExportBytes, NumbersKeepFourDigitsAndGrowPastThem)

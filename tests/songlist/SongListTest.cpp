@@ -60,6 +60,57 @@ TEST_F(SongListFixture, MoreThanTheLimitLoadsTheFirstAndSaysSoOnce)
     EXPECT_EQ(prompts.boxes.size(), 2);
 }
 
+TEST_F(SongListFixture, AListReadInPartIsNotRewrittenWithLessWithoutAYes)
+{
+    // 40 000 entries, and a list whose last entry lost its path.
+    const QByteArray many = listBytes(numbered(40000));
+    const QByteArray damaged = listBytes(numbered(3)) + "\"song3\"\r\n";
+    for (const QByteArray &stored : {many, damaged}) {
+        SCOPED_TRACE(stored.size());
+        ASSERT_TRUE(writeBytes(file("AllList.dat"), stored));
+        resetList();
+        prompts.boxes.clear();
+        ASSERT_TRUE(songs->LoadAllSongs());
+        songs->setGenreNames({"Rock"});
+        // Left unchanged, nothing is written and nothing asked.
+        ASSERT_TRUE(songs->changeView(3));
+        EXPECT_TRUE(readBytes(file("AllList.dat")) == stored);
+        ASSERT_TRUE(songs->changeView(SongList::AllSongs));
+        const qsizetype warned = prompts.boxes.size();
+        // Changed: leaving asks; a no keeps the file and the view, saying why.
+        songs->SelectEntry(0);
+        songs->deleteSelected();
+        prompts.answers.clear();
+        prompts.answers << common::Answer::No;
+        EXPECT_FALSE(songs->changeView(3));
+        ASSERT_EQ(prompts.boxes.size(), warned + 2);
+        EXPECT_EQ(prompts.boxes[warned].title, QStringLiteral("データファイル保存の確認"));
+        EXPECT_EQ(
+            prompts.boxes[warned + 1].lines,
+            (QStringList{QStringLiteral("リストファイルを書き込めません。"),
+                         QStringLiteral("一部しか読み込めなかったファイルなので、残りの項目が消えないよう"
+                                        "上書きしませんでした。")}));
+        EXPECT_EQ(songs->GenreViewIndex(), SongList::AllSongs);
+        EXPECT_TRUE(readBytes(file("AllList.dat")) == stored) << "the file holds what it held";
+        // Asked once: the next try says no again without asking.
+        EXPECT_FALSE(songs->changeView(3));
+        EXPECT_EQ(prompts.boxes.size(), warned + 3);
+    }
+    // A yes writes what the list holds.
+    ASSERT_TRUE(writeBytes(file("AllList.dat"), many));
+    resetList();
+    ASSERT_TRUE(songs->LoadAllSongs());
+    songs->setGenreNames({"Rock"});
+    songs->SelectEntry(0);
+    songs->deleteSelected();
+    prompts.answers.clear();
+    prompts.answers << common::Answer::Yes;
+    EXPECT_TRUE(songs->changeView(3));
+    resetList();
+    ASSERT_TRUE(songs->LoadAllSongs());
+    EXPECT_EQ(songs->count(), SongList::MaxEntries - 1);
+}
+
 TEST_F(SongListFixture, SelectionFollowsIntoPathsCounterAndButtons)
 {
     ASSERT_TRUE(writeBytes(file("AllList.dat"), listBytes(numbered(120))));

@@ -11,6 +11,7 @@
 #include "AsUser.h"
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
+#include "common/DataFile.h"
 #include "common/Engine.h"
 #include "tags/TagEditorCommands.h"
 #include "tags/TagEditorModel.h"
@@ -381,6 +382,30 @@ TEST_F(TagEditor, RefusedTagWritesAreReported)
         EXPECT_EQ(model.fields().title, QStringLiteral("New")) << "the window keeps its boxes";
         EXPECT_TRUE(model.artistHistory().isEmpty());
     }
+}
+
+TEST_F(TagEditor, AnArtistHistoryReadInPartIsKeptUnlessTheUserSaysYes)
+{
+    // More artists than a history takes: the start is read, the file marked.
+    QByteArray many;
+    for (int i = 0; i < 40000; ++i)
+        many += "\"artist " + QByteArray::number(i) + "\"\r\n";
+    testsupport::ProgramFolder other;
+    tags::TagEditorModel full(other.path());
+    other.write(QStringLiteral("Artist.txt"), many);
+    ASSERT_TRUE(full.loadArtistHistory());
+    ASSERT_EQ(full.artistHistory().size(), common::DataFile::MaxEntries);
+    tags::TagEditorCommands fullCommands(full, engine, prompts, [this] { return track; });
+    const QString path = current(QStringLiteral("song.wav"));
+    full.fill(path, {QStringLiteral("Title"), QStringLiteral("New artist"), {}, {}, {}, {}}, -1);
+    prompts.answers << common::Answer::No;
+    EXPECT_FALSE(fullCommands.registerTag());
+    ASSERT_EQ(prompts.boxes.size(), 2);
+    EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("データファイル保存の確認"));
+    EXPECT_EQ(prompts.boxes[1].lines.value(1),
+              QStringLiteral(
+                  "一部しか読み込めなかったファイルなので、残りの項目が消えないよう上書きしませんでした。"));
+    EXPECT_TRUE(other.read(QStringLiteral("Artist.txt")) == many) << "the file holds what it held";
 }
 
 TEST_F(TagEditor, ReadOnlyArtistFileStopsTheRegistrationAfterTheTag)

@@ -165,6 +165,35 @@ TEST_F(Dialogs, ClosingTheTrackHidesTheTagEditor)
     EXPECT_FALSE(w.windows.form5.isVisible());
 }
 
+TEST_F(Dialogs, TypedTagTextOutlivesAMinimizeAndATrackChange)
+{
+    const QString a = w.folder.file(QStringLiteral("a.wav")), b = w.folder.file(QStringLiteral("b.wav"));
+    ASSERT_TRUE(uitest::writeToneWav(a, 1));
+    ASSERT_TRUE(uitest::writeToneWav(b, 1));
+    w.options.setOn(Options::OpenFileFastPlay, false);
+    w.open(a);
+    item("mTagEdit")->trigger();
+    ASSERT_TRUE(w.windows.form5.isVisible());
+    QTest::keyClicks(in5<QLineEdit>("Text1"), QStringLiteral("Typed for a"));
+    // Minimized, the main window takes the editor out of sight; the next
+    // track comes meanwhile.
+    w.form1.setWindowState(Qt::WindowMinimized);
+    ASSERT_FALSE(w.windows.form5.isVisible());
+    const QByteArray before = w.folder.read(QStringLiteral("b.wav"));
+    w.open(b);
+    w.form1.setWindowState(Qt::WindowNoState);
+    ASSERT_TRUE(w.windows.form5.isVisible());
+    EXPECT_EQ(in5<QLineEdit>("Text1")->text(), QStringLiteral("Typed for a"));
+    EXPECT_TRUE(w.prompts.boxes.isEmpty()) << "nothing asked: " << w.prompts.titles().join(',').toStdString();
+    EXPECT_EQ(w.folder.read(QStringLiteral("b.wav")), before) << "nothing written";
+    // Closed by the user, the text is left: the next track fills the boxes.
+    QTest::mouseClick(in5("Command4"), Qt::LeftButton);
+    ASSERT_FALSE(w.windows.form5.isVisible());
+    w.open(a);
+    item("mTagEdit")->trigger();
+    EXPECT_EQ(in5<QLineEdit>("Text1")->text(), QString());
+}
+
 TEST(DialogsAtStart, TheTagEditorStoredOpenStaysHiddenWithoutACachedFile)
 {
     Windows w;
