@@ -76,12 +76,20 @@ bool Player::open(const std::string &path, TrackInfo *info)
     // The decoder moves into the playback; its facts are kept for the record.
     const StreamInfo stream = decoder->info();
     playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
+    if (playback_ && outputSpec_ == "default")
+        toldNoDevice_ = false; // a device plays again: its next loss is told again
     if (!playback_ && outputSpec_ == "default") {
-        // No device: play on without sound, in real time.
+        // No device: play on without sound, in real time. The user is told
+        // once, not at every track, until a device plays again.
+        const std::string why = error;
         decoder = openDecoder(path, &error);
         if (decoder)
             playback_ = Playback::start(std::move(decoder), std::make_unique<NullOutput>(true), params_,
                                         analyzer_, &error);
+        if (playback_ && !toldNoDevice_) {
+            toldNoDevice_ = true;
+            notice_ = why + " Playing without sound.";
+        }
     }
     if (!playback_) {
         setLastError(error);
@@ -174,6 +182,20 @@ int64_t Player::heardFrames()
 {
     std::lock_guard<std::mutex> lock(control_);
     return playback_ ? playback_->heardTrackFrame() : 0;
+}
+
+int64_t Player::underruns()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    return playback_ ? playback_->underruns() : 0;
+}
+
+std::string Player::takeNotice()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    std::string notice;
+    notice.swap(notice_);
+    return notice;
 }
 
 int64_t Player::totalFrames()
