@@ -98,7 +98,13 @@ void PortAudioOutput::setRunning(bool running)
 
 void PortAudioOutput::start()
 {
-    if (stream_ && !running_.load() && Pa_StartStream(stream_) == paNoError)
+    if (!stream_ || running_.load())
+        return;
+    // A stream begins with its latency's worth of silence: ALSA over a sound
+    // server loses about the first 20 ms a stream is given (seen on
+    // PulseAudio), and silence is what may be lost.
+    leadIn_.store(static_cast<long>(latencyFrames_), std::memory_order_relaxed);
+    if (Pa_StartStream(stream_) == paNoError)
         setRunning(true);
 }
 
@@ -185,7 +191,12 @@ long PortAudioOutput::fill(float *out, unsigned long frames, double dacTime, dou
     lastCallbackNs_.store(steadyNs(), std::memory_order_relaxed);
     if (static_cast<long>(frames) > largestPeriod_.load(std::memory_order_relaxed))
         largestPeriod_.store(static_cast<long>(frames), std::memory_order_relaxed);
-    const long got = source_->pull(out, static_cast<long>(frames));
+    const long lead = leadIn_.load(std::memory_order_relaxed);
+    long got = 0;
+    if (lead > 0)
+        leadIn_.store(lead - static_cast<long>(frames), std::memory_order_relaxed);
+    else
+        got = source_->pull(out, static_cast<long>(frames));
     if (got < static_cast<long>(frames))
         std::memset(out + got * channels_, 0, sizeof(float) * (frames - got) * channels_);
     const int64_t first = pulled_.load(std::memory_order_relaxed);

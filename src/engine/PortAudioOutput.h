@@ -80,6 +80,7 @@ class PortAudioOutput : public Output
     // Steady-clock ns of the last callback (or of the start): a stream whose
     // callbacks stop coming has lost its device.
     std::atomic<int64_t> lastCallbackNs_{0};
+    std::atomic<long> leadIn_{0}; // silent frames still to give after a start; the callback's
 };
 
 } // namespace engine

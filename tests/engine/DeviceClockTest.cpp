@@ -206,6 +206,15 @@ class ThreadDevice : public engine::PortAudioOutput
     int rate = 0;
 };
 
+// A second of silence as a WAV file in a folder that lasts the test run.
+std::string writeSilence()
+{
+    static QTemporaryDir dir;
+    const std::string file = dir.filePath("silence.wav").toStdString();
+    writeToneWav(file, 440, 1.0, kRate, 2, WavFormat::Pcm16, 0.0);
+    return file;
+}
+
 TEST(DeviceClock, ATrackEndsOnADeviceThatPadsWithSilence)
 {
     QTemporaryDir dir;
@@ -229,6 +238,66 @@ TEST(DeviceClock, ATrackEndsOnADeviceThatPadsWithSilence)
     }
     EXPECT_GE(playback->heardIndex(), total) << "every frame was heard when the state turned";
     EXPECT_EQ(playback->underruns(), 0) << "the ring was full before the device began";
+}
+
+// Silence that stops coming for a while once, as a slow disk would.
+class StallingSilence : public engine::Decoder
+{
+  public:
+    StallingSilence()
+    {
+        stream.channels = 2;
+        stream.sampleRate = kRate;
+        stream.totalFrames = kRate * 3;
+    }
+    const engine::StreamInfo &info() const override { return stream; }
+    long read(float *interleaved, long maxFrames) override
+    {
+        const long n = static_cast<long>(std::min<int64_t>(maxFrames, stream.totalFrames - at));
+        if (at < kRate && at + n >= kRate)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::fill(interleaved, interleaved + n * 2, 0.0f);
+        at += n;
+        return n;
+    }
+    bool seek(int64_t frame) override
+    {
+        at = frame;
+        return true;
+    }
+
+  private:
+    engine::StreamInfo stream;
+    int64_t at = 0;
+};
+
+TEST(DeviceClock, ARingThatRunsDryMidTrackIsCountedAsAnUnderrunAndTheEndIsNot)
+{
+    struct Case {
+        bool stall;
+        bool counted;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        engine::Parameters params;
+        engine::Analyzer analyzer;
+        std::string error;
+        std::unique_ptr<engine::Decoder> decoder;
+        if (c.stall)
+            decoder = std::make_unique<StallingSilence>();
+        else
+            decoder = engine::openDecoder(writeSilence(), &error);
+        ASSERT_TRUE(decoder) << error;
+        auto playback = engine::Playback::start(std::move(decoder), std::make_unique<ThreadDevice>(), params,
+                                                analyzer, &error);
+        ASSERT_TRUE(playback) << error;
+        playback->play();
+        while (playback->state() != engine::Playback::Stopped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (c.counted)
+            EXPECT_GT(playback->underruns(), 0) << "the stall left the device without frames";
+        else
+            EXPECT_EQ(playback->underruns(), 0) << "the silence after the end is no underrun";
+    }
 }
 
 } // namespace

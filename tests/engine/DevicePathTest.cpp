@@ -69,11 +69,11 @@ long lagOf(const std::vector<float> &recorded, const std::vector<float> &referen
 // tenth of a second of the reference, aligned at lag: every stretch of what
 // was rendered is there, in order (a hole, a repeat or a skip breaks it).
 double worstBlockCorrelation(const std::vector<float> &recorded, long lag,
-                             const std::vector<float> &reference, long from)
+                             const std::vector<float> &reference)
 {
     double worst = 1;
     const long block = kRate / 10;
-    for (long b = from; b + block <= static_cast<long>(reference.size()); b += block) {
+    for (long b = 0; b + block <= static_cast<long>(reference.size()); b += block) {
         double xy = 0, xx = 0, yy = 0;
         for (long i = b; i < b + block; ++i) {
             const long r = lag + i;
@@ -190,12 +190,7 @@ TEST_F(DevicePath, ATrackEndsOnTheDeviceAtEverySpeedAndPitchAfterASeekAndAPause)
             ASSERT_GT(rendered.frames(), 0);
             const std::vector<float> reference = rendered.channel(0);
             const long lag = lagOf(recorded, reference);
-            // From a fifth of a second on: in its first tenth of a second the
-            // ALSA-over-PulseAudio path still loses about 20 ms of sound at
-            // a stream's start (the lag found after it is that much earlier
-            // than where the sound begins), which this does not hide: the
-            // length below is held to the rendered one.
-            EXPECT_GT(worstBlockCorrelation(recorded, lag, reference, kRate / 5), 0.99)
+            EXPECT_GT(worstBlockCorrelation(recorded, lag, reference), 0.99)
                 << "the recording holds the rendered samples in order (lag " << lag << ", sound from "
                 << heard.begin << " to " << heard.end << " of " << recorded.size() << ")";
             EXPECT_LE(heard.longestHole, heardIn(reference).longestHole + kHoleFrames)
