@@ -460,9 +460,9 @@ void Playback::finishRamp()
 void Playback::restartAt(int64_t frame, bool fadeIn, bool fromStart)
 {
     skippingSilence_ = fromStart && frame == 0 && params_.skipLeadingSilence.load();
-    if (!decoder_->seek(frame)) {
+    if (!seekDecoder(frame)) {
         frame = 0;
-        decoder_->seek(0);
+        seekDecoder(0);
     }
     decodedFrames_ = static_cast<double>(frame);
     decoderDone_ = false;
@@ -479,6 +479,20 @@ void Playback::restartAt(int64_t frame, bool fadeIn, bool fromStart)
     std::lock_guard<std::mutex> lock(markerMutex_);
     markers_.clear();
     markers_.push_back({ring_.written(), static_cast<double>(frame), static_cast<double>(stretch_.speed())});
+}
+
+// Render thread, mutex_ held: let go while the decoder seeks, which may read
+// the file, so that the callers' transport calls are not held up. Only
+// requests can arrive meanwhile; they are applied after this one.
+bool Playback::seekDecoder(int64_t frame)
+{
+    struct Relock {
+        std::mutex &mutex;
+        ~Relock() { mutex.lock(); }
+    };
+    mutex_.unlock();
+    Relock relock{mutex_};
+    return decoder_->seek(frame);
 }
 
 void Playback::applyParameters()

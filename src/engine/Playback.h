@@ -91,6 +91,7 @@ class Playback : public FrameSource
     // fromStart: a play from the start, which may skip the leading silence.
     void restartAt(int64_t frame, bool fadeIn, bool fromStart = false);
     void playSilenceAsIs();
+    bool seekDecoder(int64_t frame);
     void applyParameters();
     void drainStretch(bool lastFrames);
     void emit(float *frames, long count, double trackFrame, double trackPerFrame);
