@@ -197,8 +197,10 @@ int main()
     setNeutral();
 
     int reported = 0;
-    const double open = longVbrOpenSeconds(QDir(dir.path()).filePath("six-hours.mp3").toStdString(), &reported);
-    std::printf("engine_open_6h_vbr_ui_thread_seconds: %.3f (length reported %d s of 21600)\n", open, reported);
+    const double open =
+        longVbrOpenSeconds(QDir(dir.path()).filePath("six-hours.mp3").toStdString(), &reported);
+    std::printf("engine_open_6h_vbr_ui_thread_seconds: %.3f (length reported %d s of 21600)\n", open,
+                reported);
     vbmp3_free();
     return 0;
 }
