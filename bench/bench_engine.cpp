@@ -20,6 +20,7 @@
 
 #include "MusicFile.h"
 #include "Resampler.h"
+#include "ToneFiles.h"
 #include "engine/vbmp3.h"
 
 namespace
@@ -217,6 +218,40 @@ double cpuPerMinute(const std::string &file, double playSeconds)
     return used * 60.0 / playSeconds;
 }
 
+// A six-hour VBR MP3 made as a long recording often is: one real encoder's
+// output (a minute of VBR) written end to end 360 times. The time vbmp3_open
+// takes on the calling thread, which in the program is the window's, and
+// the file's length as the open reports it. -1 when the file cannot be made.
+double longVbrOpenSeconds(const std::string &mp3, int *reportedSeconds)
+{
+    const std::vector<float> minute = enginetest::toneSamples(440.0, 60.0, 44100, 2, 0.3);
+    const std::string once = enginetest::encodeMp3(minute, 44100, 2, {0, true, false, -1});
+    if (once.empty())
+        return -1;
+    {
+        FILE *f = std::fopen(mp3.c_str(), "wb");
+        if (!f)
+            return -1;
+        bool ok = true;
+        for (int i = 0; i < 360 && ok; ++i)
+            ok = std::fwrite(once.data(), 1, once.size(), f) == once.size();
+        ok = std::fclose(f) == 0 && ok;
+        if (!ok)
+            return -1;
+    }
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        TrackInfo info{};
+        const Clock::time_point start = Clock::now();
+        const int r = vbmp3_open(mp3.c_str(), &info);
+        best = std::min(best, seconds(Clock::now() - start));
+        *reportedSeconds = (r & 0xFFFF) ? info.TotalSeconds : -1;
+        vbmp3_close();
+    }
+    std::remove(mp3.c_str());
+    return best;
+}
+
 } // namespace
 
 int main()
@@ -270,6 +305,12 @@ int main()
     setBusy();
     std::printf("engine_cpu_seconds_per_minute_null_eq_pitch120: %.3f\n", cpuPerMinute(mp3, 15.0));
     setNeutral();
+
+    int reported = 0;
+    const double open =
+        longVbrOpenSeconds(QDir(dir.path()).filePath("six-hours.mp3").toStdString(), &reported);
+    std::printf("engine_open_6h_vbr_ui_thread_seconds: %.3f (length reported %d s of 21600)\n", open,
+                reported);
     vbmp3_free();
     return 0;
 }

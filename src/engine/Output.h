@@ -39,7 +39,9 @@ class Output
     virtual void start() = 0;
     virtual void stop() = 0;
     // Frames the listener has heard since open: those pulled, less what still
-    // sits in the device's buffers. Any thread.
+    // sits in the device's buffers, by the output's own live clock (the
+    // silence an output plays after an empty ring moves that clock on but
+    // adds no frames). Any thread.
     virtual int64_t heardFrames() const = 0;
     // True when the output plays in real time, so the producer keeps the ring
     // shallow (short reaction to pause, seek and parameter changes).
@@ -60,6 +62,14 @@ class Output
     // Engine control thread.
     virtual bool takesRate(int /*sampleRate*/, int /*channels*/) const { return true; }
     virtual int ownRate() const { return 0; }
+    // True, with *why set, when the running output has stopped playing (its
+    // device went away): the playback ends instead of waiting on a clock that
+    // no longer moves. Any thread.
+    virtual bool failed(std::string *why) const
+    {
+        (void)why;
+        return false;
+    }
 };
 
 // The output named by spec: "default", "null", "null-fast" or "wav:PATH"; null

@@ -22,6 +22,12 @@ constexpr double kReadAheadSeconds = 1.0;
 // seek and parameter changes are heard at once, long enough to ride out a
 // busy machine.
 constexpr double kRealTimeAheadSeconds = 0.12;
+// The output stopped playing (its device went away); ends the playback with
+// the output's reason as the last error.
+struct DeviceLost : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 std::unique_ptr<ReadAhead> readInBursts(std::unique_ptr<Decoder> decoder)
 {
     const long frames = std::lround(kReadAheadSeconds * std::max(1, decoder->info().sampleRate));
@@ -53,6 +59,7 @@ Playback::Playback(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> out
     targetFill_ = std::clamp<long>(std::lround(kRealTimeAheadSeconds * info_.sampleRate), 2 * kBlockFrames,
                                    ring_.capacity());
     wakeFrames_ = ring_.capacity() / 4;
+    countsUnderruns_ = output_->realTime();
     in_.resize(static_cast<size_t>(kBlockFrames) * info_.channels);
     out_.resize(static_cast<size_t>(kBlockFrames) * info_.channels);
     stretch_.configure(info_.sampleRate, info_.channels);
@@ -183,7 +190,12 @@ int64_t Playback::heardTrackFrame()
 
 long Playback::pull(float *out, long frames)
 {
-    return ring_.readInto(out, frames);
+    const long got = ring_.readInto(out, frames);
+    // A real-time output that finds the ring short while the track is still
+    // being rendered plays silence in the middle of it.
+    if (got < frames && countsUnderruns_ && !producerIdle_.load(std::memory_order_relaxed))
+        underruns_.fetch_add(1, std::memory_order_relaxed);
+    return got;
 }
 
 void Playback::waitForFrames(std::chrono::milliseconds timeout)
@@ -228,6 +240,11 @@ void Playback::run()
     try {
         renderLoop();
         return;
+    } catch (const DeviceLost &e) {
+        // A stream without its device is released, never stopped: a stop
+        // would wait for buffers that nothing plays any more.
+        outputRunning_ = false;
+        fail(e.what());
     } catch (const std::exception &e) {
         fail(std::string("Playback stopped after a fault: ") + e.what() + ".");
     } catch (...) {
@@ -273,10 +290,11 @@ void Playback::renderLoop()
         }
         const bool rendering = !ending_ && (mode_ == Mode::Running || rampingOut_);
         if (rendering) {
-            if (!outputRunning_) {
-                output_->start();
-                outputRunning_ = true;
-            }
+            // A real-time output starts once the ring is as full as it is
+            // kept (writeToRing starts it), so that its first periods never
+            // find it empty; any other output at once.
+            if (!outputRunning_ && !output_->realTime())
+                startOutput(lock);
             producerIdle_.store(false);
             lock.unlock();
             renderStep();
@@ -286,10 +304,9 @@ void Playback::renderLoop()
         producerIdle_.store(true);
         wakeConsumer(true);
         if (ending_ && mode_ == Mode::Running) {
-            if (!outputRunning_) {
-                output_->start();
-                outputRunning_ = true;
-            }
+            if (!outputRunning_)
+                startOutput(lock);
+            checkOutput();
             if (output_->heardFrames() >= endIndex_) {
                 // The last frame has been heard: the track is over by itself.
                 ending_ = false;
@@ -303,6 +320,12 @@ void Playback::renderLoop()
             continue;
         }
         // Idle or paused: let the output play what it has, then stop it.
+        if (!outputRunning_ && ring_.available() > 0) {
+            startOutput(lock);
+            continue;
+        }
+        if (outputRunning_)
+            checkOutput();
         if (outputRunning_ && ring_.available() == 0) {
             lock.unlock();
             output_->stop();
@@ -313,6 +336,30 @@ void Playback::renderLoop()
         cv_.wait_for(lock, outputRunning_ ? std::chrono::milliseconds(10) : std::chrono::milliseconds(1000),
                      [this] { return quit_ || !requests_.empty(); });
     }
+}
+
+// Render thread. With the lock given (mutex_ held), it is let go while the
+// device starts, which may take a while: callers are not held up.
+void Playback::startOutput(std::unique_lock<std::mutex> &lock)
+{
+    lock.unlock();
+    startOutput();
+    lock.lock();
+}
+
+void Playback::startOutput()
+{
+    output_->start();
+    outputRunning_ = true;
+}
+
+// Render thread: ends the playback when its running output has stopped
+// playing.
+void Playback::checkOutput()
+{
+    std::string why;
+    if (outputRunning_ && output_->failed(&why))
+        throw DeviceLost(why);
 }
 
 void Playback::apply(const Request &r)
@@ -413,9 +460,9 @@ void Playback::finishRamp()
 void Playback::restartAt(int64_t frame, bool fadeIn, bool fromStart)
 {
     skippingSilence_ = fromStart && frame == 0 && params_.skipLeadingSilence.load();
-    if (!decoder_->seek(frame)) {
+    if (!seekDecoder(frame)) {
         frame = 0;
-        decoder_->seek(0);
+        seekDecoder(0);
     }
     decodedFrames_ = static_cast<double>(frame);
     decoderDone_ = false;
@@ -432,6 +479,20 @@ void Playback::restartAt(int64_t frame, bool fadeIn, bool fromStart)
     std::lock_guard<std::mutex> lock(markerMutex_);
     markers_.clear();
     markers_.push_back({ring_.written(), static_cast<double>(frame), static_cast<double>(stretch_.speed())});
+}
+
+// Render thread, mutex_ held: let go while the decoder seeks, which may read
+// the file, so that the callers' transport calls are not held up. Only
+// requests can arrive meanwhile; they are applied after this one.
+bool Playback::seekDecoder(int64_t frame)
+{
+    struct Relock {
+        std::mutex &mutex;
+        ~Relock() { mutex.lock(); }
+    };
+    mutex_.unlock();
+    Relock relock{mutex_};
+    return decoder_->seek(frame);
 }
 
 void Playback::applyParameters()
@@ -506,6 +567,7 @@ void Playback::renderStep()
         finishRamp();
     if (decoderDone_ && !ending_ && mode_ == Mode::Running && !rampingOut_) {
         ending_ = true;
+        producerIdle_.store(true);
         endIndex_ = ring_.written();
         if (requests_.empty())
             endAt_.store(endIndex_, std::memory_order_release);
@@ -570,6 +632,12 @@ void Playback::writeToRing(const float *frames, long count)
             wakeConsumer(false);
             continue;
         }
+        if (!outputRunning_) {
+            // The ring is as full as it is kept: the output may begin.
+            startOutput();
+            continue;
+        }
+        checkOutput();
         const long wanted = std::max(std::min(refill, limit), std::min(count - done, limit));
         // The ring is as full as it is kept, so the output has the most to
         // play while the decoder runs ahead, for at most half of what the

@@ -56,6 +56,9 @@ class Playback : public FrameSource
     // How often the render thread has woken from waiting for room in the
     // ring (for measurements and tests). Any thread.
     int64_t producerWakeups() const { return producerWakeups_.load(std::memory_order_relaxed); }
+    // How often a real-time output found the ring short while the track was
+    // still being rendered (it played silence in the middle). Any thread.
+    int64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
     // FrameSource. pull: audio callback: real-time safe.
     long pull(float *out, long frames) override;
@@ -88,11 +91,15 @@ class Playback : public FrameSource
     // fromStart: a play from the start, which may skip the leading silence.
     void restartAt(int64_t frame, bool fadeIn, bool fromStart = false);
     void playSilenceAsIs();
+    bool seekDecoder(int64_t frame);
     void applyParameters();
     void drainStretch(bool lastFrames);
     void emit(float *frames, long count, double trackFrame, double trackPerFrame);
     void writeToRing(const float *frames, long count);
     void wakeConsumer(bool force);
+    void startOutput(std::unique_lock<std::mutex> &lock);
+    void startOutput();
+    void checkOutput();
 
     std::unique_ptr<ReadAhead> decoder_;
     std::unique_ptr<Output> output_;
@@ -134,6 +141,8 @@ class Playback : public FrameSource
     std::atomic<int64_t> producerWakeups_{0};
     std::atomic<bool> consumerWaiting_{false};
     std::atomic<bool> producerIdle_{true};
+    bool countsUnderruns_ = false; // set at construction: the output plays in real time
+    std::atomic<int64_t> underruns_{0};
 
     // Guarded by markerMutex_ (render thread and callers of heardTrackFrame).
     std::mutex markerMutex_;

@@ -92,9 +92,13 @@ bool Player::open(const std::string &path, TrackInfo *info)
         decoder = fitted(std::move(decoder), *output, &error);
         if (decoder)
             playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
+        if (playback_ && spec == "default")
+            toldNoDevice_ = false; // a device plays again: its next loss is told again
     }
     if (!playbackStarted() && spec == "default") {
-        // No device: play on without sound, in real time.
+        // No device: play on without sound, in real time. The user is told
+        // once, not at every track, until a device plays again.
+        const std::string why = error;
         auto null = std::make_unique<NullOutput>(true);
         decoder = openDecoder(path, &error);
         if (decoder)
@@ -102,6 +106,10 @@ bool Player::open(const std::string &path, TrackInfo *info)
         if (decoder) {
             std::lock_guard<std::mutex> lock(control_);
             playback_ = Playback::start(std::move(decoder), std::move(null), params_, analyzer_, &error);
+            if (playback_ && !toldNoDevice_) {
+                toldNoDevice_ = true;
+                notice_ = why + " Playing without sound.";
+            }
         }
     }
     if (!playbackStarted()) {
@@ -201,6 +209,20 @@ int64_t Player::heardFrames()
 {
     std::lock_guard<std::mutex> lock(control_);
     return playback_ ? playback_->heardTrackFrame() : 0;
+}
+
+int64_t Player::underruns()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    return playback_ ? playback_->underruns() : 0;
+}
+
+std::string Player::takeNotice()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    std::string notice;
+    notice.swap(notice_);
+    return notice;
 }
 
 int64_t Player::totalFrames()

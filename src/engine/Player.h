@@ -38,6 +38,11 @@ class Player
     int state(int *positionSeconds);
     int64_t heardFrames();
     int64_t totalFrames();
+    // Underruns of the open track's output so far.
+    int64_t underruns();
+    // What the user is to be told once about the output (the null output
+    // standing in for a missing device), then empty.
+    std::string takeNotice();
 
     // Staged until reload.
     void setSoftVolume(int left, int right);
@@ -68,6 +73,8 @@ class Player
     std::array<int, 10> stagedBands_{};
     bool volumeStaged_ = false;
     bool bandsStaged_ = false;
+    std::string notice_;
+    bool toldNoDevice_ = false;
 
     std::mutex pathMutex_; // guards path_, read by the tag and conversion side
     std::string path_;

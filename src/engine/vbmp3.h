@@ -161,7 +161,10 @@ VBMP3_API int vbmp3_changeMp3(const char *path);     /* RMP -> MP3 beside it (.m
 /* Additions of Lirandel's engine. */
 
 /* Output choice, taking effect at the next open:
- *   "default"    the system's default device (PortAudio), falling back to "null"
+ *   "default"    the system's default device (PortAudio), falling back to "null";
+ *                a sound server that starts later is used from the next open on.
+ *                A device that stops playing ends the track (state 0) with a
+ *                last error within a second.
  *   "null"       no sound, paced in real time
  *   "null-fast"  no sound, unpaced
  *   "wav:PATH"   unpaced; writes exactly what would be heard as a float WAV
@@ -178,6 +181,15 @@ VBMP3_API int vbmp3_getLastError(char *buffer, int size);
  * and resumes are not affected. Takes effect at the next play; stays across
  * opens; off until set. */
 VBMP3_API int vbmp3_setSkipLeadingSilence(int on);
+/* How often the open track's device found nothing to play while the track was
+ * still being rendered (each time it played silence in the middle of it);
+ * 0 for the outputs without a device. toLastError != 0 also writes the count
+ * as a sentence to the last error. */
+VBMP3_API int vbmp3_getUnderruns(int toLastError);
+/* OK once, with the sentence copied, after an open of "default" that found no
+ * usable device and plays without sound; not OK again until a device has
+ * played and gone missing once more. */
+VBMP3_API int vbmp3_getOutputNotice(char *buffer, int size);
 
 #ifdef __cplusplus
 }

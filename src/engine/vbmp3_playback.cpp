@@ -104,6 +104,27 @@ VBMP3_API int vbmp3_getPlaySamples(void)
     return engine::guarded([&]() -> int { return static_cast<int>(Player::instance().heardFrames()); });
 }
 
+VBMP3_API int vbmp3_getUnderruns(int toLastError)
+{
+    return engine::guarded([&]() -> int {
+        const int64_t count = Player::instance().underruns();
+        if (toLastError)
+            engine::setLastError(std::to_string(count) + (count == 1 ? " underrun" : " underruns") +
+                                 " since the track was opened.");
+        return static_cast<int>(count);
+    });
+}
+
+VBMP3_API int vbmp3_getOutputNotice(char *buffer, int size)
+{
+    return engine::guarded([&]() -> int {
+        const std::string notice = Player::instance().takeNotice();
+        if (buffer && size > 0)
+            engine::copyField(buffer, static_cast<size_t>(size), notice);
+        return notice.empty() ? kNotOk : kOk;
+    });
+}
+
 VBMP3_API int vbmp3_getTotalSamples(void)
 {
     return engine::guarded([&]() -> int { return static_cast<int>(Player::instance().totalFrames()); });

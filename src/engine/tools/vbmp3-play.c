@@ -3,7 +3,10 @@
  * second; how a person checks the engine by ear. Plain C on vbmp3.h alone.
  *
  *   vbmp3-play FILE [--eq b0,...,b9] [--pitch P] [--speed S] [--volume V] [--skip-silence]
- *              [--out SPEC]
+ *              [--out SPEC] [--stats]
+ *
+ * --stats prints, once the track has ended, how often the device found nothing
+ * to play in the middle of it (underruns).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,7 +24,7 @@ static void usage(void)
 {
     fprintf(stderr, "usage: vbmp3-play FILE [--eq b0,...,b9] [--pitch 60..200] [--speed 1|2|3]\n"
                     "                   [--volume 0..100] [--skip-silence]\n"
-                    "                   [--out default|null|null-fast|wav:PATH]\n");
+                    "                   [--out default|null|null-fast|wav:PATH] [--stats]\n");
 }
 
 static void printError(const char *what)
@@ -92,7 +95,7 @@ int main(int argc, char **argv)
     const char *file = NULL;
     const char *out = NULL;
     int bands[10] = {0};
-    int haveBands = 0, pitch = 100, speed = 1, volume = 100, skipSilence = 0;
+    int haveBands = 0, pitch = 100, speed = 1, volume = 100, skipSilence = 0, stats = 0;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : NULL;
@@ -114,6 +117,8 @@ int main(int argc, char **argv)
             ++i;
         } else if (strcmp(a, "--skip-silence") == 0) {
             skipSilence = 1;
+        } else if (strcmp(a, "--stats") == 0) {
+            stats = 1;
         } else if (strcmp(a, "--out") == 0 && value) {
             out = value;
             ++i;
@@ -163,6 +168,11 @@ int main(int argc, char **argv)
     }
     printf("%s%s%s: %d ch, %d kbit/s, %d Hz, %d s\n", info.TrackName, info.ArtistName[0] ? " / " : "",
            info.ArtistName, info.Channels, info.BitRate, info.SamplingRate, info.TotalSeconds);
+    char notice[256];
+    if (ok(vbmp3_getOutputNotice(notice, (int)sizeof notice)))
+        fprintf(stderr, "vbmp3-play: %s\n", notice);
+    char before[256] = "";
+    vbmp3_getLastError(before, (int)sizeof before);
     vbmp3_play();
     int position = 0;
     int state = vbmp3_getState(&position);
@@ -185,7 +195,14 @@ int main(int argc, char **argv)
         lastNs = now;
         state = vbmp3_getState(&position);
     }
+    char message[256];
+    /* A track that ended by itself leaves the last error as it was; a new one
+       (the device went away) is told. */
+    if (ok(vbmp3_getLastError(message, (int)sizeof message)) && strcmp(message, before) != 0)
+        fprintf(stderr, "vbmp3-play: %s\n", message);
     printf("stopped\n");
+    if (stats)
+        printf("underruns: %d\n", vbmp3_getUnderruns(0));
     vbmp3_close();
     vbmp3_free();
     return 0;

@@ -1,0 +1,167 @@
+// The program's track sequencing on the sound path every Linux desktop has
+// (PortAudio -> ALSA -> a private PulseAudio null sink, recorded through its
+// monitor): a song's end on the device moves the list on as it does on the
+// null output, each song is heard in order and counted.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "SongListFixture.h"
+#include "SoundServer.h"
+#include "TestSupport.h"
+#include "player/MainDisplay.h"
+#include "player/Player.h"
+#include "player/Sequencer.h"
+#include "player/Transport.h"
+#include "settings/Options.h"
+#include "songlist/FolderScan.h"
+#include "tags/TagEditorModel.h"
+
+using settings::Options;
+using namespace songlisttest;
+
+namespace
+{
+
+constexpr int kRate = 44100;
+
+// The stretches of sound in a recording (frames), split at quiet of 5 ms or more.
+std::vector<std::pair<long, long>> soundsIn(const std::vector<float> &left)
+{
+    std::vector<std::pair<long, long>> sounds;
+    long begin = -1, lastLoud = -1;
+    for (long i = 0; i < static_cast<long>(left.size()); ++i) {
+        if (std::fabs(left[static_cast<size_t>(i)]) <= 0.02f)
+            continue;
+        if (begin >= 0 && i - lastLoud > kRate / 200) {
+            sounds.emplace_back(begin, lastLoud + 1);
+            begin = -1;
+        }
+        if (begin < 0)
+            begin = i;
+        lastLoud = i;
+    }
+    if (begin >= 0)
+        sounds.emplace_back(begin, lastLoud + 1);
+    return sounds;
+}
+
+// A tone's frequency from its upward zero crossings.
+double frequencyOf(const std::vector<float> &left, long begin, long end)
+{
+    long crossings = 0;
+    for (long i = begin + 1; i < end; ++i)
+        if (left[static_cast<size_t>(i - 1)] < 0 && left[static_cast<size_t>(i)] >= 0)
+            ++crossings;
+    return end > begin ? crossings * static_cast<double>(kRate) / static_cast<double>(end - begin) : 0;
+}
+
+class DevicePathSequencing : public SongListFixture
+{
+};
+
+TEST_F(DevicePathSequencing, TrackRepeatAndRandomPlayGoOnFromASongsEndOnTheDevice)
+{
+    if (enginetest::rerunOnPrivateSoundServer())
+        return;
+    enginetest::SoundServer server;
+    ASSERT_TRUE(server.start()) << server.why().toStdString();
+    common::Engine *engine = sharedEngine();
+    ASSERT_TRUE(engine) << engineProblem();
+    ASSERT_TRUE(common::Engine::ok(engine->setOutput("default")));
+    settings::Options options;
+    tags::TagEditorModel tagEditor(dir.path());
+    player::Player player(dir.path(), *engine, prompts, options, tagEditor);
+    player::Sequencer sequencer(player, *songs);
+    ASSERT_TRUE(player.counts().load());
+    options.setOn(Options::OpenFileFastPlay, false);
+    options.setOn(Options::EqualMusic, false);
+    options.setOn(Options::ListReturnMode01, false); // the last song ends track play
+    sequencer.mSetUptoDown();
+    sequencer.draw = [] { return 0.7; }; // random play takes the third entry
+    const double hz[] = {300, 600, 1200};
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = file(QStringLiteral("t%1.wav").arg(i));
+        ASSERT_TRUE(testsupport::writeToneWav(path, 1.0, kRate, 2, hz[i], 0.3));
+        songs->appendEntry(songlist::FolderScan::entryFor(path));
+        paths << path;
+    }
+    struct Case {
+        const char *what;
+        Options::Key mode;
+        std::vector<int> heard; // the entries heard, in order
+    };
+    const Case cases[] = {
+        {"track play", Options::TrackPlay, {0, 1, 2}},
+        {"repeat play", Options::RepeatPlay, {0, 0}},
+        {"random play", Options::RandomPlay, {0, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto k : {Options::RepeatPlay, Options::TrackPlay, Options::RandomPlay})
+            options.setOn(k, k == c.mode);
+        ASSERT_TRUE(server.startRecording()) << server.why().toStdString();
+        songs->SelectEntry(0);
+        songs->playSelected();
+        ASSERT_EQ(player.state().CurrentTrackPath, paths[0]);
+        // The monitor ticks as the program's timer would. Each new song (a
+        // new path, or the same one counted again) is one heard; once all
+        // are begun the last plays to its end and the play is stopped (track
+        // play stops by itself). A list that never goes on is caught by the bound.
+        QElapsedTimer t;
+        t.start();
+        QStringList begun{player.state().CurrentTrackPath};
+        QString count = player.display().label(15);
+        while (player.state().PlayRequested && begun.size() < static_cast<int>(c.heard.size())) {
+            ASSERT_LT(t.elapsed(), 30000)
+                << "the list did not go on; begun " << begun.join(", ").toStdString();
+            player.monitor().tick();
+            if (begun.last() != player.state().CurrentTrackPath || player.display().label(15) != count)
+                begun << player.state().CurrentTrackPath;
+            count = player.display().label(15);
+            QThread::msleep(5);
+        }
+        int position = 0;
+        while (engine->getState(&position) != 0) {
+            ASSERT_LT(t.elapsed(), 30000) << "the last song did not end";
+            QThread::msleep(5);
+        }
+        player.transport().stop();
+        QStringList expected;
+        for (int i : c.heard)
+            expected << paths[i];
+        EXPECT_EQ(begun, expected);
+        EXPECT_TRUE(server.waitForQuietAfterSound());
+        const std::vector<float> recorded = server.stopRecording();
+        const auto sounds = soundsIn(recorded);
+        ASSERT_EQ(sounds.size(), c.heard.size()) << "each song whole, once";
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            const auto [begin, end] = sounds[i];
+            const double want = hz[c.heard[i]];
+            EXPECT_NEAR(static_cast<double>(end - begin) / kRate, 1.0, 0.03) << "song " << i;
+            EXPECT_NEAR(frequencyOf(recorded, begin, end), want, want * 0.02)
+                << "song " << i << " in its place";
+        }
+        if (c.mode == Options::TrackPlay) {
+            // Each song's play was counted, in the order they were heard.
+            QFile counts(player.counts().filePath());
+            ASSERT_TRUE(counts.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(counts.readAll());
+            int at = -1;
+            for (const QString &path : paths) {
+                const int found = text.indexOf(path);
+                EXPECT_GT(found, at) << path.toStdString() << " counted after the song before it";
+                at = found;
+            }
+        }
+    }
+    engine->close();
+}
+
+} // namespace
