@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "common/DataFile.h"
+#include "common/FailureReason.h"
 #include "common/Prompts.h"
 #include "common/SaveAsDialog.h"
 #include "common/TextCodec.h"
@@ -83,7 +84,9 @@ void ListExport::run(Kind kind, quint8 owner)
         prompts.message(MessageBox{
             QStringLiteral("リスト保存エラー"),
             {QStringLiteral("[ ") + QDir::toNativeSeparators(path) + QStringLiteral(" ]に書き込めません。"),
-             QStringLiteral("読み取り専用か、保存先のフォルダがない可能性があります。")},
+             common::FailureReason::ofWrite(
+                 path, QStringLiteral("読み取り専用か、保存先のフォルダがない可能性があります。"),
+                 bytes.size())},
             MessageBox::Icon::Warning,
             MessageBox::Buttons::Ok});
 }

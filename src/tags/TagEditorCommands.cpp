@@ -2,7 +2,7 @@
 
 #include "TagEditorModel.h"
 #include "common/Engine.h"
-#include "common/EngineErrors.h"
+#include "common/FailureReason.h"
 #include "common/Format.h"
 #include "common/Prompts.h"
 #include "settings/ValueForm.h"
@@ -63,10 +63,10 @@ TagInfo TagEditorCommands::record(const TagFields &f, int genreNumber, int track
     return tag;
 }
 
-QString TagEditorCommands::writeFailureReason(const QString &engineError, const QString &path)
+QString TagEditorCommands::writeFailureReason(const common::Engine &engine, const QString &path)
 {
-    return common::EngineErrors::reason(engineError, QStringLiteral("ファイルに書き込めませんでした。"),
-                                        {path, path.trimmed()});
+    return common::FailureReason::ofEngine(engine, QStringLiteral("ファイルに書き込めませんでした。"),
+                                           {path, path.trimmed()});
 }
 
 bool TagEditorCommands::registerTag()
@@ -98,9 +98,8 @@ bool TagEditorCommands::registerTag()
     const TagInfo tag = record(f, model.genreIndex(), track);
     const QByteArray target = common::Engine::path(path.trimmed());
     if (!common::Engine::ok(engine.setTagInfoEX(target.constData(), &tag, 1, 1))) {
-        const QString why = engine.lastError();
         warn(prompts, QStringLiteral("タグ書き込みエラー"),
-             {QStringLiteral("タグを書き込めませんでした。"), writeFailureReason(why, path), why});
+             {QStringLiteral("タグを書き込めませんでした。"), writeFailureReason(engine, path)});
         return false;
     }
 

@@ -4,6 +4,7 @@
 // refusals that are reported.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -314,8 +315,7 @@ TEST_F(TagEditor, RefusedTagWritesAreReported)
     } Cases[] = {
         {"read-only file", [](const QString &p) { QFile::setPermissions(p, QFileDevice::ReadOwner); },
          "ファイルが読み取り専用になっています。"},
-        {"vanished file", [](const QString &p) { QFile::remove(p); },
-         "ファイルが見つからないか、開けません。"},
+        {"vanished file", [](const QString &p) { QFile::remove(p); }, "ファイルが見つかりません。"},
         {"not a sound file",
          [](const QString &p) {
              QFile f(p);
@@ -323,6 +323,13 @@ TEST_F(TagEditor, RefusedTagWritesAreReported)
              f.write(QByteArray(3000, '\x5a'));
          },
          "サウンドファイルではないか、壊れています。"},
+        // Last: the folder takes no new file from here on.
+        {"read-only folder",
+         [](const QString &p) {
+             QFile::setPermissions(QFileInfo(p).absolutePath(),
+                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         "フォルダに書き込む権限がありません。"},
     };
     for (const auto &c : Cases) {
         SCOPED_TRACE(c.what);
@@ -334,11 +341,15 @@ TEST_F(TagEditor, RefusedTagWritesAreReported)
         EXPECT_FALSE(commands.registerTag());
         ASSERT_EQ(prompts.boxes.size(), 1);
         EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("タグ書き込みエラー"));
-        EXPECT_EQ(prompts.boxes[0].lines.value(1), QString::fromUtf8(c.reason));
+        // The reason alone: no sentence of the engine's own follows it.
+        EXPECT_EQ(prompts.boxes[0].lines,
+                  QStringList({QStringLiteral("タグを書き込めませんでした。"), QString::fromUtf8(c.reason)}));
         EXPECT_EQ(readBytes(path), before);
         EXPECT_EQ(model.fields().title, QStringLiteral("New")) << "the window keeps its boxes";
         EXPECT_TRUE(model.artistHistory().isEmpty());
     }
+    QFile::setPermissions(QFileInfo(track).absolutePath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(TagEditor, ReadOnlyArtistFileStopsTheRegistrationAfterTheTag)
