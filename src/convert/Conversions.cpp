@@ -299,10 +299,13 @@ bool Conversions::confirmExit()
     poll();
     if (!isRunning())
         return true;
-    return tell(
-               p.prompts, QStringLiteral("Lirandel"),
+    // はい throws the work done so far away: Enter keeps the conversion going.
+    return p.prompts.message(MessageBox{
+               QStringLiteral("Lirandel"),
                {QStringLiteral("ファイルを変換しています。"), QStringLiteral("変換を中止して終了しますか？")},
-               MessageBox::Icon::Question, MessageBox::Buttons::YesNo) == Answer::Yes;
+               MessageBox::Icon::Question,
+               MessageBox::Buttons::YesNo,
+               true}) == Answer::Yes;
 }
 
 } // namespace convert

@@ -23,6 +23,7 @@ common::MessageBox caution(const QString &first, const QString &last)
     box.lines = {first, QString(), QStringLiteral("急に音が大きくなりますので注意してください。"), last};
     box.icon = common::MessageBox::Icon::Warning;
     box.buttons = common::MessageBox::Buttons::YesNo;
+    box.destructive = true;
     return box;
 }
 

@@ -134,7 +134,8 @@ void TagEditorCommands::deleteHistory(bool artist)
     if (prompts.message(MessageBox{QStringLiteral("履歴の消去"),
                                    {question},
                                    MessageBox::Icon::Question,
-                                   MessageBox::Buttons::YesNo}) != common::Answer::Yes)
+                                   MessageBox::Buttons::YesNo,
+                                   true}) != common::Answer::Yes)
         return;
     TagHistory &history = artist ? model.artistList() : model.albumList();
     history.clear();

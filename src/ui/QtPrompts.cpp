@@ -86,13 +86,17 @@ Answer QtPrompts::message(const common::MessageBox &box)
         mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         mb.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
         mb.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+        mb.setDefaultButton(box.destructive ? QMessageBox::No : QMessageBox::Yes);
         break;
     case common::MessageBox::Buttons::OkCancel:
         mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         mb.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        mb.setDefaultButton(box.destructive ? QMessageBox::Cancel : QMessageBox::Ok);
         break;
     }
     switch (mb.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -119,6 +120,45 @@ TEST_F(Prompts, MessageBoxKeepsEachLineWhole)
     EXPECT_EQ(title, QStringLiteral("注意"));
     ASSERT_GT(longest, 0);
     EXPECT_GE(labelWidth, longest);
+}
+
+TEST_F(Prompts, EnterAnswersNoWhereYesWouldLoseSomething)
+{
+    const struct {
+        common::MessageBox::Buttons buttons;
+        bool destructive;
+        common::Answer enter;
+    } Cases[] = {
+        {common::MessageBox::Buttons::YesNo, true, common::Answer::No},
+        {common::MessageBox::Buttons::YesNo, false, common::Answer::Yes},
+        {common::MessageBox::Buttons::OkCancel, true, common::Answer::Cancel},
+        {common::MessageBox::Buttons::OkCancel, false, common::Answer::Ok},
+    };
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.destructive ? "destructive" : "harmless");
+        common::MessageBox box{QStringLiteral("Song Listフォーマットの確認"),
+                               {QStringLiteral("Song Listをフォーマットします,宜しいですか？")},
+                               common::MessageBox::Icon::Question,
+                               c.buttons,
+                               c.destructive};
+        QString focused;
+        whenShown<QMessageBox>([&focused](QMessageBox *mb) {
+            if (auto *b = qobject_cast<QPushButton *>(mb->focusWidget()))
+                focused = b->text();
+            // Enter, as a user who reads no further presses it.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(mb, &press);
+        });
+        EXPECT_EQ(prompts.message(box), c.enter);
+        // The key that has the focus is the default one, so Space agrees with Enter.
+        const QString expected = c.enter == common::Answer::No       ? QStringLiteral("いいえ(&N)")
+                                 : c.enter == common::Answer::Yes    ? QStringLiteral("はい(&Y)")
+                                 : c.enter == common::Answer::Cancel ? QStringLiteral("キャンセル")
+                                                                     : QString();
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(focused, expected);
+        }
+    }
 }
 
 common::FileDialog saveDialog(const QString &folder)
