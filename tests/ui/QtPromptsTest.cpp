@@ -7,9 +7,11 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -222,6 +224,38 @@ TEST_F(Prompts, SaveDialogLeavesTheReplaceQuestionToItsCaller)
     EXPECT_EQ(prompts.saveFile(d), existing);
     EXPECT_FALSE(asked);
     EXPECT_EQ(parent, &songList);
+}
+
+TEST_F(Prompts, SaveDialogReturnsATypedNameWithQuotesAsTyped)
+{
+    // Qt's own reading takes a name with double quotes for a list of quoted
+    // names: `my "best" list` would come back as "best".
+    ASSERT_TRUE(QDir(first.path()).mkdir(QStringLiteral("\"odd\" folder")));
+    const struct {
+        const char *typed;
+        QString returned;
+    } Cases[] = {
+        {"my \"best\" list", first.filePath(QStringLiteral("my \"best\" list"))},
+        {"\"quoted\"", first.filePath(QStringLiteral("\"quoted\""))},
+        {"\"odd\" folder/in \"it\"", first.filePath(QStringLiteral("\"odd\" folder/in \"it\""))},
+        {"plain name", first.filePath(QStringLiteral("plain name"))},
+    };
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.typed);
+        whenShown<QFileDialog>([&c](QFileDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return); // as a user ends the name
+            if (dialog->isVisible())
+                dialog->reject(); // the name was not taken: the case fails, the test goes on
+        });
+        EXPECT_EQ(prompts.saveFile(saveDialog(first.path())), c.returned);
+    }
+    EXPECT_FALSE(QFileInfo::exists(first.filePath(QStringLiteral("best"))))
+        << "nothing is written by the dialog";
 }
 
 } // namespace
