@@ -72,6 +72,8 @@ bool Engine::load(const QString &programDir)
     get(getConvertState, "vbmp3_getConvertState");
     get(getLastError, "vbmp3_getLastError");
     get(setSkipLeadingSilence, "vbmp3_setSkipLeadingSilence");
+    get(getLastSystemError, "vbmp3_getLastSystemError");
+    get(seekFrame, "vbmp3_seekFrame");
     loaded = all;
     return all;
 }

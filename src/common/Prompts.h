@@ -14,6 +14,10 @@ struct MessageBox {
     QStringList lines; // shown one per line
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    // The box asks before something is lost or turned up at once (a list
+    // cleared, a file replaced, the volume at its maximum): Enter answers
+    // いいえ (キャンセル), and only a deliberate はい goes on.
+    bool destructive = false;
 };
 
 enum class Answer { Ok, Yes, No, Cancel };

@@ -126,7 +126,8 @@ QString SaveAsDialog::chooseTarget()
             MessageBox{QStringLiteral("上書きの確認"),
                        {shown + QStringLiteral("は既に存在します。"), QStringLiteral("置き換えますか？")},
                        MessageBox::Icon::Question,
-                       MessageBox::Buttons::YesNo});
+                       MessageBox::Buttons::YesNo,
+                       true});
         if (answer != Answer::Yes)
             return {};
     }

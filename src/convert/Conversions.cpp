@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "common/Engine.h"
-#include "common/EngineErrors.h"
+#include "common/FailureReason.h"
 #include "common/Format.h"
 #include "common/Prompts.h"
 #include "common/SaveAsDialog.h"
@@ -169,7 +169,7 @@ void Conversions::run(Kind kind)
     }
     begin(kind, source, target, written);
     if (!startEngine(kind, source, written))
-        refuse(p.engine.lastError());
+        refuse(p.engine.lastError(), common::FailureReason::engineSystemError(p.engine));
 }
 
 bool Conversions::startEngine(Kind kind, const QString &source, const QString &written)
@@ -220,18 +220,18 @@ void Conversions::begin(Kind kind, const QString &source, const QString &target,
     timer.start();
 }
 
-QString Conversions::reasonFor(const QString &sentence) const
+QString Conversions::reasonFor(const QString &sentence, common::FailureReason::SystemError noted) const
 {
-    return common::EngineErrors::reason(sentence, QStringLiteral("原因は不明です。"),
-                                        {current.written, current.target, current.source});
+    return common::FailureReason::ofEngine(noted, sentence, QStringLiteral("原因は不明です。"),
+                                           {current.written, current.target, current.source});
 }
 
-void Conversions::refuse(const QString &sentence)
+void Conversions::refuse(const QString &sentence, common::FailureReason::SystemError noted)
 {
-    end(Outcome::Refused, sentence);
+    end(Outcome::Refused, sentence, noted);
 }
 
-void Conversions::end(Outcome outcome, const QString &sentence)
+void Conversions::end(Outcome outcome, const QString &sentence, common::FailureReason::SystemError noted)
 {
     timer.stop();
     current.outcome = outcome;
@@ -242,10 +242,10 @@ void Conversions::end(Outcome outcome, const QString &sentence)
         current.status = QStringLiteral("完了しました：") + common::Format::fileName(current.target);
         break;
     case Outcome::Failed:
-        current.status = QStringLiteral("変換に失敗しました：") + reasonFor(sentence);
+        current.status = QStringLiteral("変換に失敗しました：") + reasonFor(sentence, noted);
         break;
     case Outcome::Refused:
-        current.status = QStringLiteral("変換できませんでした：") + reasonFor(sentence);
+        current.status = QStringLiteral("変換できませんでした：") + reasonFor(sentence, noted);
         break;
     case Outcome::Stopped:
         current.status = QStringLiteral("中止しました。書きかけのファイルは削除されました。");
@@ -275,17 +275,18 @@ void Conversions::poll()
             // The user agreed to replace the target: the complete file takes its place.
             if (std::rename(QFile::encodeName(current.written).constData(),
                             QFile::encodeName(current.target).constData()) != 0) {
+                const common::FailureReason::SystemError noted{errno, common::FailureReason::On::Folder};
                 const QString why = QStringLiteral("Cannot replace the file: %1.")
-                                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                                        .arg(QString::fromLocal8Bit(std::strerror(noted.error)));
                 QFile::remove(current.written);
-                end(Outcome::Failed, why);
+                end(Outcome::Failed, why, noted);
                 return;
             }
         }
         end(Outcome::Done);
         return;
     case 3:
-        end(Outcome::Failed, p.engine.lastError());
+        end(Outcome::Failed, p.engine.lastError(), common::FailureReason::engineSystemError(p.engine));
         return;
     default:
         // Idle again: an encode ended by "中止", stop, close or exit.
@@ -307,10 +308,13 @@ bool Conversions::confirmExit()
     poll();
     if (!isRunning())
         return true;
-    return tell(
-               p.prompts, QStringLiteral("Lirandel"),
+    // はい throws the work done so far away: Enter keeps the conversion going.
+    return p.prompts.message(MessageBox{
+               QStringLiteral("Lirandel"),
                {QStringLiteral("ファイルを変換しています。"), QStringLiteral("変換を中止して終了しますか？")},
-               MessageBox::Icon::Question, MessageBox::Buttons::YesNo) == Answer::Yes;
+               MessageBox::Icon::Question,
+               MessageBox::Buttons::YesNo,
+               true}) == Answer::Yes;
 }
 
 } // namespace convert

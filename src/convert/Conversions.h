@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "common/FailureReason.h"
+
 namespace common
 {
 class Engine;
@@ -99,9 +101,10 @@ class Conversions : public QObject
     bool mayStart(Kind kind, const QString &title);
     bool startEngine(Kind kind, const QString &source, const QString &written);
     void begin(Kind kind, const QString &source, const QString &target, const QString &written);
-    void refuse(const QString &sentence);
-    void end(Outcome outcome, const QString &sentence = {});
-    QString reasonFor(const QString &sentence) const;
+    // noted: the system error the engine (or the final rename) met, when any.
+    void refuse(const QString &sentence, common::FailureReason::SystemError noted);
+    void end(Outcome outcome, const QString &sentence = {}, common::FailureReason::SystemError noted = {});
+    QString reasonFor(const QString &sentence, common::FailureReason::SystemError noted) const;
 
     Parts p;
     Job current;

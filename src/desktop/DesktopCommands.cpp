@@ -12,9 +12,23 @@ namespace desktop
 
 using common::MessageBox;
 
-const QString DesktopCommands::OnlineHelpAddress = QStringLiteral("https://lirandel.example/help/");
-const QString DesktopCommands::HomePageAddress = QStringLiteral("https://lirandel.example/");
+const QString DesktopCommands::WebSite;
 const QString DesktopCommands::HelpFileName = QStringLiteral("lirandel-help.html");
+
+QString DesktopCommands::onlineHelpAddress()
+{
+    return WebSite.isEmpty() ? QString() : WebSite + QStringLiteral("help/");
+}
+
+QString DesktopCommands::homePageAddress()
+{
+    return WebSite;
+}
+
+QString DesktopCommands::homePageLinkText()
+{
+    return WebSite.isEmpty() ? HelpFileName : homePageAddress();
+}
 
 QList<DesktopCommands::Mixer> DesktopCommands::mixers()
 {
@@ -55,12 +69,18 @@ void DesktopCommands::mHelpFile()
 
 void DesktopCommands::mHelpOnline()
 {
-    shell.openUrl(OnlineHelpAddress);
+    if (const QString address = onlineHelpAddress(); !address.isEmpty())
+        shell.openUrl(address);
+    else
+        mHelpFile();
 }
 
 void DesktopCommands::mHelpTesmarHomePage()
 {
-    shell.openUrl(HomePageAddress);
+    if (const QString address = homePageAddress(); !address.isEmpty())
+        shell.openUrl(address);
+    else
+        mHelpFile();
 }
 
 void DesktopCommands::mViewAppFolder()

@@ -1,6 +1,7 @@
 #pragma once
 // The Help menu's and the View menu's desktop commands: the help page beside
-// the program, the online help and the home page (two fixed addresses), the
+// the program, the online help and the home page (on the project's web site;
+// the help page while there is none), the
 // program folder, and the desktop's mixer. Every program started here is one
 // of a fixed list, found on the search path; nothing from outside names it.
 #include <QString>
@@ -19,10 +20,18 @@ namespace desktop
 class DesktopCommands
 {
   public:
-    // The project's own pages.
-    static const QString OnlineHelpAddress;
-    static const QString HomePageAddress;
+    // The project's web site ("https://.../"): the one address to change.
+    // Empty while the project has none: an address that cannot resolve is
+    // never opened, and the online help, the home page item and the version
+    // window's link open the installed help page instead.
+    static const QString WebSite;
     static const QString HelpFileName; // lirandel-help.html, in the program folder
+    // The online help and the home page on the web site; empty without one.
+    static QString onlineHelpAddress();
+    static QString homePageAddress();
+    // What the version window's link shows: the home page's address, else
+    // the help page's name.
+    static QString homePageLinkText();
 
     // One mixer the volume control may start: the program and its arguments;
     // `needs` names a further program that must be installed (the terminal

@@ -1,4 +1,5 @@
 #include "ConvertersTempFile.h"
+#include "EngineInternal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,7 +50,7 @@ std::optional<ConvertersTempFile> ConvertersTempFile::create(const std::string &
     name.push_back('\0');
     int fd = mkstemp(name.data());
     if (fd < 0) {
-        *error = "Cannot write in the folder " + folder + ": " + std::strerror(errno) + ".";
+        *error = systemFailure("Cannot write in the folder " + folder, errno, kOnFolder);
         return std::nullopt;
     }
     ConvertersTempFile file;
@@ -100,12 +101,12 @@ bool ConvertersTempFile::commit(Replace replace, std::string *error)
     if (fd >= 0)
         close(fd);
     if (!synced) {
-        *error = "Cannot write the file " + target_ + ": " + std::strerror(errno) + ".";
+        *error = systemFailure("Cannot write the file " + target_, errno, kOnFile);
         return false;
     }
     if (replace == Replace::Allowed) {
         if (rename(path_.c_str(), target_.c_str()) != 0) {
-            *error = "Cannot replace the file " + target_ + ": " + std::strerror(errno) + ".";
+            *error = systemFailure("Cannot replace the file " + target_, errno, kOnFolder);
             return false;
         }
         committed_ = true;
@@ -137,13 +138,15 @@ bool ConvertersTempFile::commit(Replace replace, std::string *error)
             return false;
         }
     }
-    *error = "Cannot create the file " + target_ + ": " + std::strerror(errno) + ".";
+    *error = systemFailure("Cannot create the file " + target_, errno, kOnFolder);
     return false;
 }
 
 bool ConvertersTempFile::writeAll(int fd, const void *data, size_t size)
 {
     const char *p = static_cast<const char *>(data);
+    // A false result leaves errno telling why (0: the file took no more).
+    errno = 0;
     while (size > 0) {
         ssize_t n = write(fd, p, size);
         if (n < 0 && errno == EINTR)

@@ -1,4 +1,7 @@
 #include "EncodeMp3.h"
+#include "EngineInternal.h"
+
+#include <cerrno>
 
 #include <lame/lame.h>
 #include <sndfile.h>
@@ -162,7 +165,8 @@ bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &set
                           : lame_encode_buffer_interleaved_ieee_float(lame.get(), frames, count, mp3.data(),
                                                                       static_cast<int>(mp3.size()));
         if (n < 0 || !ConvertersTempFile::writeAll(fd, mp3.data(), static_cast<size_t>(n))) {
-            *error = n < 0 ? "The MP3 encoder failed." : "Cannot write the MP3 file.";
+            *error = n < 0 ? std::string("The MP3 encoder failed.")
+                           : systemFailure("Cannot write the MP3 file", errno, kOnFile);
             return false;
         }
         return true;
@@ -233,7 +237,7 @@ bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &set
         return false;
     const int n = lame_encode_flush(lame.get(), mp3.data(), static_cast<int>(mp3.size()));
     if (n < 0 || !ConvertersTempFile::writeAll(fd, mp3.data(), static_cast<size_t>(n))) {
-        *error = "Cannot write the MP3 file.";
+        *error = systemFailure("Cannot write the MP3 file", n < 0 ? 0 : errno, kOnFile);
         return false;
     }
     // The LAME tag replaces the placeholder frame LAME wrote first.
@@ -241,7 +245,7 @@ bool EncodeMp3::run(const std::string &source, int fd, const EncodeSettings &set
     const size_t tagSize = lame_get_lametag_frame(lame.get(), tag.data(), tag.size());
     if (tagSize > 0 && tagSize <= tag.size() &&
         pwrite(fd, tag.data(), tagSize, 0) != static_cast<ssize_t>(tagSize)) {
-        *error = "Cannot write the MP3 file.";
+        *error = systemFailure("Cannot write the MP3 file", errno, kOnFile);
         return false;
     }
     return true;

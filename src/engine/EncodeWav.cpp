@@ -1,4 +1,7 @@
 #include "EncodeWav.h"
+#include "EngineInternal.h"
+
+#include <cerrno>
 
 #include <sndfile.h>
 
@@ -46,16 +49,18 @@ bool EncodeWav::run(Decoder *decoder, int fd, ConvertersProgress *progress, std:
         }
         if (got == 0)
             break;
+        errno = 0;
         if (sf_writef_float(out.get(), frames.data(), got) != got) {
-            *error = "Cannot write the WAV file.";
+            *error = systemFailure("Cannot write the WAV file", errno, kOnFile);
             return false;
         }
         done += got;
         progress->set(done, stream.totalFrames);
     }
     // sf_close writes the final sizes into the header.
+    errno = 0;
     if (sf_close(out.release()) != 0) {
-        *error = "Cannot finish the WAV file.";
+        *error = systemFailure("Cannot finish the WAV file", errno, kOnFile);
         return false;
     }
     return true;

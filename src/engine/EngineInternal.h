@@ -16,9 +16,24 @@ std::string currentPath();
 // read. Any thread.
 bool readFileTag(const std::string &path, TagInfo *tag);
 
-// The last failure, as a short English sentence. Any thread.
-void setLastError(const std::string &message) noexcept;
+// What a failing system call worked on (vbmp3_getLastSystemError's *where).
+constexpr int kOnFile = 0;    // writing the file
+constexpr int kOnFolder = 1;  // the file's folder: making or renaming a name in it
+constexpr int kOnReading = 2; // reading the file
+
+// The last failure, as a short English sentence. Any thread. systemError is
+// the errno behind it (0 when the failure is the engine's own), where what
+// the failing call worked on.
+void setLastError(const std::string &message, int systemError = 0, int where = kOnFile) noexcept;
 std::string lastError();
+// The errno noted with the last failure; *where as it was noted.
+int lastSystemError(int *where);
+// A failure the system reported by errno: "<sentence>: <the system's words>."
+// (just "<sentence>." for 0). The number is noted on this thread, so that a
+// setLastError there with a message holding this sentence passes it on.
+std::string systemFailure(const std::string &sentence, int systemError, int where);
+// The same for a sentence built by the caller.
+void noteSystemError(const std::string &sentence, int systemError, int where);
 
 // Copies text into a fixed record field: NUL-terminated, cut at a UTF-8
 // character boundary.

@@ -191,6 +191,13 @@ void Player::seek(int seconds)
         playback_->seek(static_cast<int64_t>(std::max(seconds, 0)) * playback_->info().sampleRate);
 }
 
+void Player::seekFrame(int64_t frame)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (playback_)
+        playback_->seek(std::max<int64_t>(frame, 0));
+}
+
 int Player::state(int *positionSeconds)
 {
     std::lock_guard<std::mutex> lock(control_);

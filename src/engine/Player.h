@@ -35,6 +35,7 @@ class Player
     void pause();
     void resume();
     void seek(int seconds);
+    void seekFrame(int64_t frame);
     int state(int *positionSeconds);
     int64_t heardFrames();
     int64_t totalFrames();

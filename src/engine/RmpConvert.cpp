@@ -1,4 +1,5 @@
 #include "RmpConvert.h"
+#include "EngineInternal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +23,7 @@ std::function<bool(uint64_t)> reporter(ConvertersProgress *progress, uint64_t to
 
 std::string writeError()
 {
-    return std::string("Cannot write the new file: ") + std::strerror(errno) + ".";
+    return systemFailure("Cannot write the new file", errno, kOnFile);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "RmpTags.h"
+#include "EngineInternal.h"
 
 #include <taglib/id3v1tag.h>
 
@@ -266,7 +267,7 @@ bool RmpTags::rewrite(const std::string &source, const RiffFile &riff, int fd, c
     }
     ok = ok && ConvertersTempFile::writeAll(fd, list.data(), list.size());
     if (!ok)
-        *error = std::string("Cannot write the new file: ") + std::strerror(errno) + ".";
+        *error = systemFailure("Cannot write the new file", errno, kOnFile);
     return ok;
 }
 

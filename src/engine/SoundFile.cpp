@@ -1,4 +1,5 @@
 #include "SoundFile.h"
+#include "EngineInternal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,8 +56,10 @@ std::optional<SoundFile> SoundFile::open(const std::string &path, std::string *e
         // A socket cannot be opened at all (ENXIO): say what it is all the same.
         if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             *error = notASoundFile(path, st.st_mode);
-        else
+        else {
             *error = "The file cannot be opened (" + std::string(std::strerror(openErrno)) + "): " + path;
+            noteSystemError(*error, openErrno, kOnReading);
+        }
         return std::nullopt;
     }
     struct stat st;

@@ -1,4 +1,5 @@
 #include "TagIO.h"
+#include "EngineInternal.h"
 
 #include <taglib/apetag.h>
 #include <taglib/commentsframe.h>
@@ -206,7 +207,7 @@ std::optional<TagFields> readMpeg(const std::string &path, std::string *error)
         return std::nullopt;
     }
     TagLibStream in(*sound);
-    TagLib::MPEG::File file(&in.stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    TagLib::MPEG::File file(&in.stream, TagLib::ID3v2::FrameFactory::instance(), kOnFile);
     if (!file.isValid()) {
         *error = "The file cannot be read.";
         return std::nullopt;
@@ -503,7 +504,7 @@ bool TagIO::writeMpegInPlace(const std::string &path, const TagFields &f, bool w
                              std::string *error)
 {
     installTextHandlers();
-    TagLib::MPEG::File file(path.c_str(), false);
+    TagLib::MPEG::File file(path.c_str(), kOnFile);
     if (!file.isValid() || file.readOnly()) {
         *error = "TagLib cannot handle this MPEG file.";
         return false;
@@ -546,7 +547,7 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
     // The copy replaces the file by a rename, which the folder allows even
     // for a file its owner made read-only: the file's own mode decides.
     if (access(path.c_str(), W_OK) != 0) {
-        *error = std::string("The file is read-only: ") + std::strerror(errno) + ".";
+        *error = systemFailure("The file is read-only", errno, kOnFile);
         return false;
     }
     std::optional<RiffFile> riff;
@@ -609,10 +610,11 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
         ok = rewriteWav(path, *riff, temp->fd(), f, writeV2, error);
     } else {
         const std::optional<SoundFile> source = SoundFile::open(path, error);
+        errno = 0;
         ok = source &&
              ConvertersTempFile::copyRange(path, 0, static_cast<uint64_t>(source->size()), temp->fd());
         if (!ok)
-            *error = "Cannot copy the file.";
+            *error = systemFailure("Cannot copy the file", source ? errno : 0, kOnFile);
         // A tag in front that claims more than the file holds would have TagLib
         // replace the audio with the new tag: the copy's tag ends where the
         // audio starts.

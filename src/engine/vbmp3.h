@@ -174,6 +174,15 @@ VBMP3_API int vbmp3_setOutput(const char *spec);
 VBMP3_API int vbmp3_getConvertState(int *percent);
 /* Copies a short English sentence about the last failure; OK when there is one. */
 VBMP3_API int vbmp3_getLastError(char *buffer, int size);
+/* The system's error number (errno) behind the last failure; 0 when that
+ * failure was the engine's own (a file that is no sound, a conversion already
+ * running). *where (when given) tells what the failing call worked on: 0
+ * writing the file, 1 the file's folder (making or renaming a name in it),
+ * 2 reading the file. */
+VBMP3_API int vbmp3_getLastSystemError(int *where);
+/* Like vbmp3_seek, to a frame of the track (vbmp3_getPlaySamples' unit):
+ * places between whole seconds. */
+VBMP3_API int vbmp3_seekFrame(int frame);
 /* on != 0: play from the start (vbmp3_play) begins at the first frame whose
  * level exceeds -70 dBFS, looking at most 30 s into the track; without such a
  * frame there it begins at the start. The position reported is the track's

@@ -99,6 +99,14 @@ VBMP3_API int vbmp3_seek(int seconds)
     });
 }
 
+VBMP3_API int vbmp3_seekFrame(int frame)
+{
+    return engine::guarded([&]() -> int {
+        Player::instance().seekFrame(frame);
+        return kOk;
+    });
+}
+
 VBMP3_API int vbmp3_getPlaySamples(void)
 {
     return engine::guarded([&]() -> int { return static_cast<int>(Player::instance().heardFrames()); });

@@ -53,6 +53,11 @@ Mpris::Mpris(const Parts &parts, QObject *parent) : QObject(parent), p(parts), b
         refresh();
     });
     connect(&pl.monitor(), &player::Monitor::ticked, this, &Mpris::ticked);
+    // Every jump of the place, from the window or from the bus, is a Seeked
+    // to the peer, with the place asked for (the engine reports what is
+    // heard, so the new place shows only after the output's latency).
+    connect(&pl.transport(), &player::Transport::seeked, this,
+            [this](double seconds) { emit seeked(qlonglong(std::llround(seconds * double(UsPerSecond)))); });
     // The strip's scroll (every 18 ms), the seek line, the clock and the time
     // labels show nothing a peer reads: they rebuild nothing here.
     connect(&pl.display(), &player::MainDisplay::changed, this,
@@ -186,9 +191,14 @@ void Mpris::setVolume(double volume)
 
 qlonglong Mpris::positionUs() const
 {
-    if (!p.player.hasTrack() || p.player.state().EngineState == 0)
+    // The frames the engine reports heard, not the whole seconds of the
+    // last state query: a peer's progress bar moves smoothly.
+    const player::PlayerState &st = p.player.state();
+    common::Engine &engine = p.player.engine();
+    if (!p.player.hasTrack() || st.EngineState == 0 || !engine.isLoaded() || st.trackInfo.SamplingRate <= 0)
         return 0;
-    return qlonglong(p.player.state().PlayPosition) * UsPerSecond;
+    const qint64 frames = engine.getPlaySamples();
+    return qlonglong(std::llround(double(frames) * double(UsPerSecond) / st.trackInfo.SamplingRate));
 }
 
 bool Mpris::canGoNext() const
@@ -303,21 +313,12 @@ void Mpris::refresh()
 void Mpris::ticked()
 {
     // Most ticks change nothing a peer sees; only the state (a track that
-    // ended by itself) and a jump of the position (the window's back and
-    // forward buttons, its seek bar) are looked for here.
+    // ended by itself) is looked for here. Jumps of the place come from the
+    // transport's own signal.
     const player::PlayerState &st = p.player.state();
-    const qint64 nowMs = clock.isValid() ? clock.elapsed() : 0;
-    if (!clock.isValid())
-        clock.start();
-    if (st.EngineState == 1 && lastTick.engineState == 1 && p.player.hasTrack()) {
-        const double expected =
-            lastTick.position + double(nowMs - lastTick.atMs) / 1000.0 * std::max(1, st.playSpeed);
-        if (std::abs(st.PlayPosition - expected) > 2.0)
-            emit seeked(qlonglong(st.PlayPosition) * UsPerSecond);
-    }
     const bool stateChanged =
         st.EngineState != lastTick.engineState || p.player.hasTrack() != lastTick.hasTrack;
-    lastTick = {st.EngineState, p.player.hasTrack(), st.PlayPosition, nowMs};
+    lastTick = {st.EngineState, p.player.hasTrack()};
     if (stateChanged)
         refresh();
 }
@@ -374,7 +375,7 @@ void Mpris::seek(qlonglong offsetUs)
 {
     if (!canSeek())
         return;
-    const qlonglong target = qlonglong(p.player.state().PlayPosition) * UsPerSecond + offsetUs;
+    const qlonglong target = positionUs() + offsetUs;
     if (target > qlonglong(p.player.totalLength()) * UsPerSecond) {
         next(); // past the end, as the MPRIS rule says: the next track
         return;
@@ -389,15 +390,8 @@ void Mpris::setPosition(const QDBusObjectPath &trackId, qlonglong positionUs)
     if (!canSeek() || trackId != metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>() ||
         positionUs < 0 || positionUs > qlonglong(p.player.totalLength()) * UsPerSecond || scale <= 0)
         return;
-    // A left press on the seek bar at the place of that second.
-    const double seconds = double(positionUs) / double(UsPerSecond);
-    p.player.transport().seekBarPressed(true, seconds, scale);
-    // The engine reports what is heard, so the new place shows only after the
-    // output's latency; the controls are told the place the bar was pressed at.
-    emit seeked(qlonglong(std::nearbyint(seconds)) * UsPerSecond);
-    // Announced: the next tick takes the new place as the expected one.
-    lastTick.position = int(std::nearbyint(seconds));
-    lastTick.atMs = clock.isValid() ? clock.elapsed() : 0;
+    // A press on the seek bar at that place; the transport announces it.
+    p.player.transport().seekBarPressedAt(double(positionUs) / double(UsPerSecond));
     afterCommand();
 }
 

@@ -14,7 +14,6 @@
 // that changed. It runs after every monitor tick, option change and method.
 #include <QDBusConnection>
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -121,10 +120,7 @@ class Mpris : public QObject
     struct Tick {
         int engineState = 0;
         bool hasTrack = false;
-        int position = 0;
-        qint64 atMs = 0;
     } lastTick;
-    QElapsedTimer clock;
 };
 
 } // namespace mediabus

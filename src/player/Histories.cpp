@@ -23,7 +23,7 @@ bool Histories::confirm(const QStringList &lines)
 {
     // Worded as the tag editor's own history deletes ask.
     return prompts.message(MessageBox{QStringLiteral("履歴の消去"), lines, MessageBox::Icon::Question,
-                                      MessageBox::Buttons::YesNo}) == common::Answer::Yes;
+                                      MessageBox::Buttons::YesNo, true}) == common::Answer::Yes;
 }
 
 void Histories::reportUnwritten(const QStringList &files)

@@ -110,6 +110,7 @@ bool PlayCounts::mEditPlayCountAllCrear(common::Prompts &prompts)
                  QStringLiteral("宜しいですか？")};
     box.icon = common::MessageBox::Icon::Question;
     box.buttons = common::MessageBox::Buttons::YesNo;
+    box.destructive = true;
     if (prompts.message(box) != common::Answer::Yes)
         return false;
     entries.clear();

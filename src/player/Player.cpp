@@ -299,6 +299,8 @@ void Player::CloseTrack()
     shown.setLabel(14, QStringLiteral("Artist"));
     shown.setLabel(15, QStringLiteral("000C"));
     shown.setLabel(16, AppTitle);
+    // No track, no genre: the label shows what it shows at start.
+    shown.setLabel(19, QStringLiteral("-----"));
 
     parkStrip();
     const int title = shown.textWidth(16);

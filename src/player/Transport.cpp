@@ -1,6 +1,7 @@
 #include "Transport.h"
 
 #include <cmath>
+#include <limits>
 
 #include "MainDisplay.h"
 #include "Player.h"
@@ -23,6 +24,7 @@ common::MessageBox caution(const QString &first, const QString &last)
     box.lines = {first, QString(), QStringLiteral("急に音が大きくなりますので注意してください。"), last};
     box.icon = common::MessageBox::Icon::Warning;
     box.buttons = common::MessageBox::Buttons::YesNo;
+    box.destructive = true;
     return box;
 }
 
@@ -73,8 +75,10 @@ void Transport::back()
     PlayerState &st = player.state();
     if (st.CurrentTrackPath.isEmpty() || !player.engineReady())
         return;
-    if (st.PlayPosition >= 5)
+    if (st.PlayPosition >= 5) {
         player.engine().seek(st.PlayPosition - 5);
+        emit seeked(st.PlayPosition - 5);
+    }
 }
 
 void Transport::forward()
@@ -82,8 +86,10 @@ void Transport::forward()
     PlayerState &st = player.state();
     if (st.CurrentTrackPath.isEmpty() || !player.engineReady())
         return;
-    if (player.totalLength() >= st.PlayPosition + 5)
+    if (player.totalLength() >= st.PlayPosition + 5) {
         player.engine().seek(st.PlayPosition + 5);
+        emit seeked(st.PlayPosition + 5);
+    }
 }
 
 void Transport::seekBarPressed(bool leftButton, double xPixels, double widthPixels)
@@ -93,7 +99,22 @@ void Transport::seekBarPressed(bool leftButton, double xPixels, double widthPixe
         scale <= 0)
         return;
     // Halves go to the even neighbour.
-    player.engine().seek(int(std::nearbyint(xPixels * scale / widthPixels)));
+    const int seconds = int(std::nearbyint(xPixels * scale / widthPixels));
+    player.engine().seek(seconds);
+    emit seeked(seconds);
+}
+
+void Transport::seekBarPressedAt(double seconds)
+{
+    const int rate = player.state().trackInfo.SamplingRate;
+    if (player.state().EngineState != 1 || !player.engineReady() || !player.engine().seekFrame || rate <= 0 ||
+        !std::isfinite(seconds) || seconds < 0 || seconds > player.totalLength())
+        return;
+    const qint64 frame = qint64(std::llround(seconds * rate));
+    if (frame > std::numeric_limits<int>::max())
+        return;
+    player.engine().seekFrame(int(frame));
+    emit seeked(double(frame) / rate);
 }
 
 void Transport::pitchDown()

@@ -29,6 +29,10 @@ class Transport : public QObject
     // A press on the seek bar Picture5 at x pixels of a bar widthPixels wide;
     // only the left button while playing seeks.
     void seekBarPressed(bool leftButton, double xPixels, double widthPixels);
+    // The seek bar pressed at a place between its whole seconds (the media
+    // controls' SetPosition): the frame `seconds` into the track, when the
+    // seek bar would take a press.
+    void seekBarPressedAt(double seconds);
 
     // Command5 "ピッチを下げる" / Command6 "ピッチを上げる" / mEditUndoPitch.
     void pitchDown();
@@ -61,6 +65,11 @@ class Transport : public QObject
     // tells the engine (start-up uses it; also any restore of a stored value).
     // A value off the 5-step scale is moved to the nearest step within 0..100.
     void applyVolume(int volume);
+
+  signals:
+    // The engine was asked to go to `seconds` of the track (the buttons, the
+    // seek bar): the place jumps, as opposed to playing on.
+    void seeked(double seconds);
 
   private:
     void sendVolume();

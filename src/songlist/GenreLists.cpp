@@ -226,7 +226,8 @@ bool GenreLists::deleteGenre()
             MessageBox{QStringLiteral("ジャンルリスト削除の確認"),
                        {bracketed(name) + QStringLiteral("をジャンルリストから削除します。宜しいですか？")},
                        MessageBox::Icon::Question,
-                       MessageBox::Buttons::YesNo}) != Answer::Yes)
+                       MessageBox::Buttons::YesNo,
+                       true}) != Answer::Yes)
         return false;
     // The genre's view can never be the one in memory while it goes.
     if (songs.GenreViewIndex() != SongList::AllSongs) {

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "common/DataFile.h"
+#include "common/FailureReason.h"
 #include "common/Prompts.h"
 #include "common/SaveAsDialog.h"
 #include "common/TextCodec.h"

@@ -444,7 +444,8 @@ void SongList::clearAll()
         prompts.message(MessageBox{QStringLiteral("Song Listフォーマットの確認"),
                                    {QStringLiteral("Song Listをフォーマットします,宜しいですか？")},
                                    MessageBox::Icon::Question,
-                                   MessageBox::Buttons::YesNo});
+                                   MessageBox::Buttons::YesNo,
+                                   true});
     if (answer != common::Answer::Yes)
         return;
     list.clear();

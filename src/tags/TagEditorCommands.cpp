@@ -5,7 +5,7 @@
 #include "TagEditorModel.h"
 #include "common/DataFile.h"
 #include "common/Engine.h"
-#include "common/EngineErrors.h"
+#include "common/FailureReason.h"
 #include "common/Format.h"
 #include "common/Prompts.h"
 #include "settings/ValueForm.h"
@@ -78,10 +78,10 @@ TagInfo TagEditorCommands::record(const TagFields &f, int genreNumber, int track
     return tag;
 }
 
-QString TagEditorCommands::writeFailureReason(const QString &engineError, const QString &path)
+QString TagEditorCommands::writeFailureReason(const common::Engine &engine, const QString &path)
 {
-    return common::EngineErrors::reason(engineError, QStringLiteral("ファイルに書き込めませんでした。"),
-                                        {path, path.trimmed()});
+    return common::FailureReason::ofEngine(engine, QStringLiteral("ファイルに書き込めませんでした。"),
+                                           {path, path.trimmed()});
 }
 
 bool TagEditorCommands::registerTag()
@@ -113,9 +113,8 @@ bool TagEditorCommands::registerTag()
     const TagInfo tag = record(f, model.genreIndex(), track);
     const QByteArray target = common::Engine::path(path.trimmed());
     if (!common::Engine::ok(engine.setTagInfoEX(target.constData(), &tag, 1, 1))) {
-        const QString why = engine.lastError();
         warn(prompts, QStringLiteral("タグ書き込みエラー"),
-             {QStringLiteral("タグを書き込めませんでした。"), writeFailureReason(why, path), why});
+             {QStringLiteral("タグを書き込めませんでした。"), writeFailureReason(engine, path)});
         return false;
     }
 
@@ -151,7 +150,8 @@ void TagEditorCommands::deleteHistory(bool artist)
     if (prompts.message(MessageBox{QStringLiteral("履歴の消去"),
                                    {question},
                                    MessageBox::Icon::Question,
-                                   MessageBox::Buttons::YesNo}) != common::Answer::Yes)
+                                   MessageBox::Buttons::YesNo,
+                                   true}) != common::Answer::Yes)
         return;
     TagHistory &history = artist ? model.artistList() : model.albumList();
     history.clear();

@@ -46,9 +46,9 @@ class TagEditorCommands : public QObject
     // bytes at a character boundary and padded with spaces; the rest zero.
     static TagInfo record(const TagFields &fields, int genreNumber, int trackNumber);
 
-    // The Japanese reason for a refused tag write, from the engine's sentence
-    // about the file at path (common::EngineErrors).
-    static QString writeFailureReason(const QString &engineError, const QString &path = {});
+    // The Japanese reason for a refused tag write, from the engine's last
+    // failure about the file at path (common::FailureReason).
+    static QString writeFailureReason(const common::Engine &engine, const QString &path = {});
 
   private:
     // failure: why a history was not saved (0 when not known).

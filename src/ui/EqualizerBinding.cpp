@@ -25,7 +25,11 @@ EqualizerBinding::EqualizerBinding(EqualizerFace &f, SubWindow &form4, SubWindow
         QScrollBar *s = face.slider(i);
         QLineEdit *b = face.box(i);
         connect(s, &QScrollBar::valueChanged, this, [this, i](int v) { eq.setSliderPosition(i, v); });
-        connect(b, &QLineEdit::textEdited, this, [this, i](const QString &t) { eq.setBoxText(i, t); });
+        connect(b, &QLineEdit::textEdited, this, [this, i](const QString &t) {
+            typingIn = i;
+            eq.setBoxText(i, t);
+            typingIn = -1;
+        });
         connect(b, &QLineEdit::editingFinished, this, [this, i] { eq.leaveBox(i); });
         s->setValue(eq.sliderPosition(i));
         b->setText(eq.boxText(i));
@@ -39,6 +43,11 @@ EqualizerBinding::EqualizerBinding(EqualizerFace &f, SubWindow &form4, SubWindow
         if (b->text() != text) {
             const QSignalBlocker quiet(b);
             b->setText(text);
+            // A text put in place of what was typed (the "0" of an emptied
+            // or refused box) is selected, so the next key replaces it:
+            // typing -40 into an emptied box gives -40, not 40.
+            if (typingIn == i)
+                b->selectAll();
         }
     });
 

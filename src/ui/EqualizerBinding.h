@@ -33,6 +33,7 @@ class EqualizerBinding : public QObject
 
     EqualizerFace &face;
     equalizer::GraphicEqualizer &eq;
+    int typingIn = -1; // the band box whose typed text is being taken in
 };
 
 } // namespace ui

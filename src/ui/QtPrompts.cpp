@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -86,13 +87,17 @@ Answer QtPrompts::message(const common::MessageBox &box)
         mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         mb.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
         mb.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+        mb.setDefaultButton(box.destructive ? QMessageBox::No : QMessageBox::Yes);
         break;
     case common::MessageBox::Buttons::OkCancel:
         mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         mb.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        mb.setDefaultButton(box.destructive ? QMessageBox::Cancel : QMessageBox::Ok);
         break;
     }
     switch (mb.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -180,15 +185,28 @@ namespace
 {
 // A save dialog that takes a new name but only in a folder that exists: a
 // name in a missing folder is answered with a box and the dialog stays open.
+// A typed name is taken as typed: Qt's own dialog reads a name holding a
+// double quote as a list of quoted names ("my "best" list" would save
+// "best"), but Linux names may hold quotes and this dialog chooses one file.
 class SaveDialog : public QFileDialog
 {
   public:
     using QFileDialog::QFileDialog;
 
+    // The file chosen; empty when none was.
+    QString chosen() const
+    {
+        if (!literal.isEmpty())
+            return literal;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.constFirst();
+    }
+
   protected:
     void accept() override
     {
-        const QStringList files = selectedFiles();
+        const QString typed = typedWithQuotes();
+        const QStringList files = typed.isEmpty() ? selectedFiles() : QStringList{typed};
         if (!files.isEmpty()) {
             const QFileInfo file(files.constFirst());
             if (!file.isDir() && !file.absoluteDir().exists()) {
@@ -199,8 +217,46 @@ class SaveDialog : public QFileDialog
                 return;
             }
         }
-        QFileDialog::accept();
+        if (typed.isEmpty()) {
+            QFileDialog::accept();
+            return;
+        }
+        const QFileInfo file(typed);
+        if (file.isDir()) {
+            // As for any typed folder name: the dialog goes there.
+            setDirectory(typed);
+            if (QLineEdit *edit = nameEdit())
+                edit->clear();
+            return;
+        }
+        if ((file.exists() || file.isSymLink()) && !testOption(QFileDialog::DontConfirmOverwrite) &&
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("[ ") + QDir::toNativeSeparators(typed) +
+                                     QStringLiteral(" ]は既に存在します。\n置き換えますか？"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        literal = typed;
+        QDialog::accept();
     }
+
+  private:
+    QLineEdit *nameEdit() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+
+    // The path the name box names, when its text holds a double quote
+    // (the only text Qt's reading takes apart); empty otherwise.
+    QString typedWithQuotes() const
+    {
+        const QLineEdit *edit = nameEdit();
+        if (!edit || !edit->text().contains(QLatin1Char('"')))
+            return {};
+        const QString text = edit->text();
+        QString path = QDir::isAbsolutePath(text) ? text : directory().absoluteFilePath(text);
+        if (!defaultSuffix().isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QLatin1Char('.') + defaultSuffix();
+        return path;
+    }
+
+    QString literal;
 };
 } // namespace
 
@@ -224,9 +280,9 @@ QString QtPrompts::saveFile(const common::FileDialog &d)
         dialog.selectFile(d.fileName);
     if (!d.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(d.defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return QString();
-    const QString file = dialog.selectedFiles().constFirst();
+    const QString file = dialog.chosen();
     remember(file, false);
     return file;
 }

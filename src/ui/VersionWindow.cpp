@@ -61,7 +61,7 @@ VersionWindow::VersionWindow(std::function<int()> version, QWidget *parent)
     label4 = new ClickLabel(this);
     label4->setObjectName(QStringLiteral("Label4"));
     label4->setTextFormat(Qt::PlainText);
-    label4->setText(desktop::DesktopCommands::HomePageAddress);
+    label4->setText(desktop::DesktopCommands::homePageLinkText());
     label4->move(Twips::px(1320), Twips::px(840));
     label4->adjustSize();
     label4->setCursor(Qt::PointingHandCursor);

@@ -3,7 +3,11 @@
 // an encode, and the exit question; an existing target; RMP and back.
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 #include "AsUser.h"
 #include "ConvertFixture.h"
@@ -256,7 +260,7 @@ TEST_F(ConvertTest, RefusedFilesAndFoldersAreReportedAndLeaveNothing)
     p->prompts.files.enqueue(QDir(locked).filePath(QStringLiteral("back")));
     c->mFileDecode();
     EXPECT_EQ(c->job().outcome, Outcome::Refused);
-    EXPECT_EQ(c->job().status, QStringLiteral("変換できませんでした：保存先のフォルダに書き込めません。"));
+    EXPECT_EQ(c->job().status, QStringLiteral("変換できませんでした：フォルダに書き込む権限がありません。"));
     EXPECT_TRUE(QDir(locked).isEmpty());
 
     // A source that can no longer be read: the encode is refused.
@@ -270,4 +274,73 @@ TEST_F(ConvertTest, RefusedFilesAndFoldersAreReportedAndLeaveNothing)
         << c->job().engineSentence.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("out.mp3"))));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+namespace
+{
+
+// A small file system of its own, mounted for one test: a full disk and a
+// read-only disk as the user meets them. Mounting needs root (CI runs as root).
+class SmallDisk
+{
+  public:
+    explicit SmallDisk(unsigned long flags, const char *size = "size=256k")
+    {
+        if (!dir.isValid())
+            return;
+        mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", flags, size) == 0;
+        why = mounted ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+    }
+    QTemporaryDir dir;
+    bool mounted = false;
+    QString why;
+};
+
+} // namespace
+
+TEST_F(ConvertTest, FullAndReadOnlyDisksAreToldApartFromAReadOnlyFile)
+{
+    const QString song = mp3(QStringLiteral("song.mp3"), 10.0);
+    const QString tone = wav(QStringLiteral("tone.wav"), 10.0);
+    SmallDisk full(0, "size=32k");
+    SmallDisk readOnly(MS_RDONLY);
+    // A container without the right to mount cannot make such disks; the
+    // reasons themselves are checked in the common tests.
+    if (!full.mounted || !readOnly.mounted)
+        GTEST_SKIP() << "cannot mount a small disk here: " << full.why.toStdString();
+    const struct {
+        const char *what;
+        QString source;
+        Conversions::Kind kind;
+        QString target;
+        Outcome outcome;
+        const char *status;
+    } Cases[] = {
+        {"decode to a full disk", song, Conversions::Kind::Decode, full.dir.filePath(QStringLiteral("back")),
+         Outcome::Failed, "変換に失敗しました：ディスクの空き容量が足りません。"},
+        {"encode to a full disk", tone, Conversions::Kind::Encode, full.dir.filePath(QStringLiteral("out")),
+         Outcome::Failed, "変換に失敗しました：ディスクの空き容量が足りません。"},
+        {"decode to a read-only disk", song, Conversions::Kind::Decode,
+         readOnly.dir.filePath(QStringLiteral("back")), Outcome::Refused,
+         "変換できませんでした：フォルダが読み取り専用のディスクにあります。"},
+    };
+    for (const auto &k : Cases) {
+        SCOPED_TRACE(k.what);
+        // Neither the 10 s MP3 nor the WAV of its decode fits in 32 KB.
+        open(k.source);
+        p->prompts.files.enqueue(k.target);
+        if (k.kind == Conversions::Kind::Encode)
+            c->mFileEncode();
+        else
+            c->mFileDecode();
+        EXPECT_EQ(finish(), k.outcome);
+        EXPECT_EQ(c->job().status, QString::fromUtf8(k.status)) << c->job().engineSentence.toStdString();
+        EXPECT_TRUE(QDir(full.dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            << "the partial output is removed";
+    }
 }

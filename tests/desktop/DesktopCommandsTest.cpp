@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedPrompts.h"
+#include "TestSupport.h"
 #include "desktop/DesktopCommands.h"
 #include "desktop/VersionInfo.h"
 
@@ -40,14 +41,27 @@ TEST(DesktopCommands, HelpOpensThePageBesideTheProgramOrSaysItIsMissing)
     EXPECT_EQ(t.prompts.titles().size(), 1);
 }
 
-TEST(DesktopCommands, AddressesAndTheProgramFolderOpenAsTheyAre)
+TEST(DesktopCommands, WebItemsOpenTheHelpPageWhileThereIsNoSiteAndTheFolderOpensAsItIs)
 {
     Commands t;
+    const QString page = QDir(t.dir.path()).filePath(QStringLiteral("lirandel-help.html"));
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
     t.c.mHelpOnline();
     t.c.mHelpTesmarHomePage();
     t.c.mViewAppFolder();
-    EXPECT_EQ(t.shell.opened, QStringList({DesktopCommands::OnlineHelpAddress,
-                                           DesktopCommands::HomePageAddress, t.dir.path()}));
+    if (DesktopCommands::WebSite.isEmpty()) {
+        EXPECT_EQ(t.shell.opened, QStringList({page, page, t.dir.path()}));
+        EXPECT_EQ(DesktopCommands::homePageLinkText(), QStringLiteral("lirandel-help.html"));
+    } else {
+        EXPECT_EQ(t.shell.opened, QStringList({DesktopCommands::onlineHelpAddress(),
+                                               DesktopCommands::homePageAddress(), t.dir.path()}));
+    }
+    // No address of a site that does not exist, whichever way it is set.
+    for (const QString &address : t.shell.opened)
+        EXPECT_FALSE(address.contains(QStringLiteral(".example"))) << address.toStdString();
+    EXPECT_TRUE(t.prompts.boxes.isEmpty());
 }
 
 TEST(DesktopCommands, TheFirstInstalledMixerStartsAndNoneGivesTheListLookedFor)
@@ -96,3 +110,17 @@ TEST(VersionInfo, LinesCarryTheBuildsVersionTheEnginesNumberAndTheUser)
 }
 
 } // namespace
+
+TEST(DesktopCommands, TheHelpPageSaysWhatTheConversionsDo)
+{
+    QFile page(testsupport::binDir() + QStringLiteral("/lirandel-help.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << "the build puts the help page beside the program";
+    const QString text = QString::fromUtf8(page.readAll());
+    // An existing target is asked about and replaced; MP1 and MP2 are refused.
+    EXPECT_FALSE(text.contains(QStringLiteral("上書きしません")));
+    EXPECT_TRUE(text.contains(QStringLiteral("置き換えてよいか確認し")));
+    EXPECT_FALSE(text.contains(QStringLiteral("MPEG から WAV")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("MP1・MP2 のファイルは再生できますが、WAV には変換できません。")));
+    EXPECT_FALSE(text.contains(QStringLiteral(".example")));
+}

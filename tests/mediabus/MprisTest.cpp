@@ -5,8 +5,10 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QUrl>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -351,6 +353,80 @@ TEST_F(MprisTest, SeekAndSetPositionPressTheSeekBar)
     pl.player(QStringLiteral("Play"));
     pl.player(QStringLiteral("Seek"), {qlonglong(1000) * 1000000});
     EXPECT_EQ(pl.p->state().CurrentTrackPath, songs[0]);
+}
+
+TEST_F(MprisTest, PositionIsTheHeardPlaceInMicrosecondsAndEveryJumpIsAnnounced)
+{
+    Player &pl = *one;
+    SignalLog log(pl.client, pl.name);
+    pl.openLong();
+    ASSERT_EQ(pl.status(), QStringLiteral("Playing"));
+    pl.p->player.monitor().tick(); // the monitor's tick sees the new state, as the running one does
+    // Opening and playing are announced: the track, its state, that it seeks.
+    ASSERT_TRUE(waitFor([&] {
+        return !log.valuesOf(QStringLiteral("Metadata")).isEmpty() &&
+               log.valuesOf(QStringLiteral("PlaybackStatus")).contains(QStringLiteral("Playing")) &&
+               log.valuesOf(QStringLiteral("CanSeek")).contains(true);
+    }));
+    const QDBusObjectPath id(pl.trackId());
+
+    // A place between two whole seconds. The engine reports what is heard:
+    // the new place shows after the output's latency, and the track plays on
+    // in real time, so the first place read after the jump lies between the
+    // place asked for and that place plus the time the calls took.
+    QElapsedTimer took;
+    took.start();
+    pl.player(QStringLiteral("SetPosition"), {QVariant::fromValue(id), qlonglong(12300000)});
+    ASSERT_TRUE(waitFor([&] { return !log.seeks.isEmpty(); }));
+    EXPECT_EQ(log.seeks.constLast(), qlonglong(12300000));
+    qlonglong first = 0;
+    ASSERT_TRUE(
+        waitFor([&] { return (first = pl.get(QStringLiteral("Position")).toLongLong()) >= 12000000; }));
+    const double upTo = 12.3 + double(took.elapsed()) / 1000.0;
+    EXPECT_GE(double(first) / 1e6, 12.3 - 0.05);
+    EXPECT_LE(double(first) / 1e6, upTo + 0.05);
+    // Paused, the place holds still; it is the engine's heard frame, exactly.
+    pl.player(QStringLiteral("Pause"));
+    const qlonglong paused = pl.get(QStringLiteral("Position")).toLongLong();
+    EXPECT_EQ(pl.get(QStringLiteral("Position")).toLongLong(), paused);
+    EXPECT_EQ(paused, qlonglong(std::llround(double(pl.p->engine.getPlaySamples()) * 1e6 /
+                                             pl.p->state().trackInfo.SamplingRate)));
+    EXPECT_GE(paused, first);
+    ASSERT_TRUE(waitFor([&] {
+        return log.valuesOf(QStringLiteral("PlaybackStatus")).contains(QStringLiteral("Paused")) &&
+               log.valuesOf(QStringLiteral("CanSeek")).contains(false);
+    }));
+
+    // Seek is relative to that place, to the microsecond.
+    pl.player(QStringLiteral("Play"));
+    took.restart();
+    const qlonglong from = pl.get(QStringLiteral("Position")).toLongLong();
+    pl.player(QStringLiteral("Seek"), {qlonglong(2500000)});
+    ASSERT_TRUE(waitFor([&] { return log.seeks.size() == 2; }));
+    EXPECT_GE(log.seeks.constLast(), from + 2500000 - 1);
+    EXPECT_LE(log.seeks.constLast(), from + 2500000 + took.elapsed() * 1000 + 50000);
+    // The window's buttons and its seek bar are jumps to the peer too.
+    pl.p->state().EngineState = pl.p->engine.getState(&pl.p->state().PlayPosition);
+    pl.p->player.transport().forward();
+    ASSERT_TRUE(waitFor([&] { return log.seeks.size() == 3; }));
+    EXPECT_EQ(log.seeks.constLast(), qlonglong(pl.p->state().PlayPosition + 5) * 1000000);
+    pl.p->player.transport().seekBarPressed(true, 30, 600);
+    ASSERT_TRUE(waitFor([&] { return log.seeks.size() == 4; }));
+    EXPECT_EQ(log.seeks.constLast(), qlonglong(30) * 1000000);
+
+    // Closing the track: no track, nothing to seek, announced.
+    pl.p->options.setOn(Options::FileClseMsg, false);
+    pl.p->player.mFileClose();
+    ASSERT_TRUE(waitFor([&] {
+        const QVariantList tracks = log.valuesOf(QStringLiteral("Metadata"));
+        return !tracks.isEmpty() && unpack(tracks.constLast())
+                                            .toMap()
+                                            .value(QStringLiteral("mpris:trackid"))
+                                            .value<QDBusObjectPath>()
+                                            .path() == Mpris::NoTrack;
+    }));
+    EXPECT_EQ(log.valuesOf(QStringLiteral("CanSeek")).constLast(), QVariant(false));
+    EXPECT_EQ(pl.get(QStringLiteral("Position")).toLongLong(), 0);
 }
 
 TEST_F(MprisTest, WritablePropertiesRunTheirMenusAndButtons)

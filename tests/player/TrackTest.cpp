@@ -229,6 +229,12 @@ TEST_F(TrackTest, GenreLabelFollowsTheTagArtistAndGenre)
     EXPECT_EQ(p->tagEditor.fields(), tags::TagFields{});
     EXPECT_EQ(p->tagEditor.filledFor(), plain);
     EXPECT_EQ(p->label(19), QStringLiteral("-----"));
+    // Closing the track takes its genre away too.
+    p->open(path);
+    ASSERT_EQ(p->label(19), QStringLiteral("Rock"));
+    p->options.setOn(Options::FileClseMsg, false);
+    p->player.mFileClose();
+    EXPECT_EQ(p->label(19), QStringLiteral("-----"));
 }
 
 TEST_F(TrackTest, CloseTrackBringsBackTheEmptyLookAndHidesTheTagEditor)

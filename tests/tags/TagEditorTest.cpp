@@ -4,6 +4,7 @@
 // refusals that are reported.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -357,8 +358,7 @@ TEST_F(TagEditor, RefusedTagWritesAreReported)
     } Cases[] = {
         {"read-only file", [](const QString &p) { QFile::setPermissions(p, QFileDevice::ReadOwner); },
          "ファイルが読み取り専用になっています。"},
-        {"vanished file", [](const QString &p) { QFile::remove(p); },
-         "ファイルが見つからないか、開けません。"},
+        {"vanished file", [](const QString &p) { QFile::remove(p); }, "ファイルが見つかりません。"},
         {"not a sound file",
          [](const QString &p) {
              QFile f(p);
@@ -366,6 +366,8 @@ TEST_F(TagEditor, RefusedTagWritesAreReported)
              f.write(QByteArray(3000, '\x5a'));
          },
          "サウンドファイルではないか、壊れています。"},
+        // A writable song in a read-only folder is tagged in place (see the
+        // tag-write tests), so the folder alone is no refusal here.
     };
     for (const auto &c : Cases) {
         SCOPED_TRACE(c.what);
@@ -377,7 +379,9 @@ TEST_F(TagEditor, RefusedTagWritesAreReported)
         EXPECT_FALSE(commands.registerTag());
         ASSERT_EQ(prompts.boxes.size(), 1);
         EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("タグ書き込みエラー"));
-        EXPECT_EQ(prompts.boxes[0].lines.value(1), QString::fromUtf8(c.reason));
+        // The reason alone: no sentence of the engine's own follows it.
+        EXPECT_EQ(prompts.boxes[0].lines,
+                  QStringList({QStringLiteral("タグを書き込めませんでした。"), QString::fromUtf8(c.reason)}));
         EXPECT_EQ(readBytes(path), before);
         EXPECT_EQ(model.fields().title, QStringLiteral("New")) << "the window keeps its boxes";
         EXPECT_TRUE(model.artistHistory().isEmpty());

@@ -168,6 +168,37 @@ TEST_F(EqualizerBinding, TheSlidersAndBoxesFollowTheKeysAsTheRulesSay)
     EXPECT_EQ(slider(5)->value(), 128);
 }
 
+TEST_F(EqualizerBinding, ATypedSignSurvivesTheForcedZero)
+{
+    item("GraphicEqualizerEdit")->trigger();
+    w.windows.form4.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.windows.form4));
+    // The box is emptied key by key, as a user does it, and the value typed
+    // after the "0" the box then shows: the "0" is replaced, the sign kept.
+    const struct {
+        const char *typed;
+        const char *shown;
+        int band;
+    } Cases[] = {
+        {"-40", "-40", -40},
+        {"40", "40", 40},
+        {"-", "-", 0}, // a sign alone: the band keeps the emptied box's 0 until a digit
+        {"x", "0", 0}, // refused: "0" again, selected again
+    };
+    slider(4)->setValue(-20); // the box shows 20
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.typed);
+        box(4)->setFocus();
+        box(4)->end(false);
+        while (!box(4)->text().isEmpty() && box(4)->text() != QStringLiteral("0"))
+            QTest::keyClick(box(4), Qt::Key_Backspace);
+        ASSERT_EQ(box(4)->text(), QStringLiteral("0"));
+        QTest::keyClicks(box(4), QString::fromLatin1(c.typed));
+        EXPECT_EQ(box(4)->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(eq.EqualizerBands()[4], c.band);
+    }
+}
+
 TEST_F(EqualizerBinding, ThePresetControlsReachTheirCommands)
 {
     auto *combo = control<QComboBox>(QStringLiteral("Combo1"));

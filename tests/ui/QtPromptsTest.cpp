@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -121,6 +124,45 @@ TEST_F(Prompts, MessageBoxKeepsEachLineWhole)
     EXPECT_GE(labelWidth, longest);
 }
 
+TEST_F(Prompts, EnterAnswersNoWhereYesWouldLoseSomething)
+{
+    const struct {
+        common::MessageBox::Buttons buttons;
+        bool destructive;
+        common::Answer enter;
+    } Cases[] = {
+        {common::MessageBox::Buttons::YesNo, true, common::Answer::No},
+        {common::MessageBox::Buttons::YesNo, false, common::Answer::Yes},
+        {common::MessageBox::Buttons::OkCancel, true, common::Answer::Cancel},
+        {common::MessageBox::Buttons::OkCancel, false, common::Answer::Ok},
+    };
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.destructive ? "destructive" : "harmless");
+        common::MessageBox box{QStringLiteral("Song Listフォーマットの確認"),
+                               {QStringLiteral("Song Listをフォーマットします,宜しいですか？")},
+                               common::MessageBox::Icon::Question,
+                               c.buttons,
+                               c.destructive};
+        QString focused;
+        whenShown<QMessageBox>([&focused](QMessageBox *mb) {
+            if (auto *b = qobject_cast<QPushButton *>(mb->focusWidget()))
+                focused = b->text();
+            // Enter, as a user who reads no further presses it.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(mb, &press);
+        });
+        EXPECT_EQ(prompts.message(box), c.enter);
+        // The key that has the focus is the default one, so Space agrees with Enter.
+        const QString expected = c.enter == common::Answer::No       ? QStringLiteral("いいえ(&N)")
+                                 : c.enter == common::Answer::Yes    ? QStringLiteral("はい(&Y)")
+                                 : c.enter == common::Answer::Cancel ? QStringLiteral("キャンセル")
+                                                                     : QString();
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(focused, expected);
+        }
+    }
+}
+
 common::FileDialog saveDialog(const QString &folder)
 {
     common::FileDialog d;
@@ -182,6 +224,38 @@ TEST_F(Prompts, SaveDialogLeavesTheReplaceQuestionToItsCaller)
     EXPECT_EQ(prompts.saveFile(d), existing);
     EXPECT_FALSE(asked);
     EXPECT_EQ(parent, &songList);
+}
+
+TEST_F(Prompts, SaveDialogReturnsATypedNameWithQuotesAsTyped)
+{
+    // Qt's own reading takes a name with double quotes for a list of quoted
+    // names: `my "best" list` would come back as "best".
+    ASSERT_TRUE(QDir(first.path()).mkdir(QStringLiteral("\"odd\" folder")));
+    const struct {
+        const char *typed;
+        QString returned;
+    } Cases[] = {
+        {"my \"best\" list", first.filePath(QStringLiteral("my \"best\" list"))},
+        {"\"quoted\"", first.filePath(QStringLiteral("\"quoted\""))},
+        {"\"odd\" folder/in \"it\"", first.filePath(QStringLiteral("\"odd\" folder/in \"it\""))},
+        {"plain name", first.filePath(QStringLiteral("plain name"))},
+    };
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.typed);
+        whenShown<QFileDialog>([&c](QFileDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return); // as a user ends the name
+            if (dialog->isVisible())
+                dialog->reject(); // the name was not taken: the case fails, the test goes on
+        });
+        EXPECT_EQ(prompts.saveFile(saveDialog(first.path())), c.returned);
+    }
+    EXPECT_FALSE(QFileInfo::exists(first.filePath(QStringLiteral("best"))))
+        << "nothing is written by the dialog";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the link turns orange under the pointer and opens the home page, OK hides it
 // and clears VersionOpen; the Help items reach the shell.
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -32,7 +34,7 @@ TEST(VersionWindow, OpensFilledAndItsLinkAndOkWork)
     EXPECT_EQ(label("Label2"), QStringLiteral("VBMP3 - ") + QString::number(w.engine.getVersion()));
     EXPECT_EQ(label("Label5"), QStringLiteral("User："));
     EXPECT_EQ(label("Label6"), desktop::VersionInfo::userName());
-    EXPECT_EQ(label("Label4"), desktop::DesktopCommands::HomePageAddress);
+    EXPECT_EQ(label("Label4"), desktop::DesktopCommands::homePageLinkText());
 
     auto *link = form6.findChild<ui::ClickLabel *>(QStringLiteral("Label4"));
     EXPECT_EQ(form6.linkColour(), QColor(0, 0, 255));
@@ -45,8 +47,18 @@ TEST(VersionWindow, OpensFilledAndItsLinkAndOkWork)
                      {});
     QCoreApplication::sendEvent(&form6, &body);
     EXPECT_EQ(form6.linkColour(), QColor(0, 0, 255));
+    {
+        QFile page(QDir(w.dir).filePath(QStringLiteral("lirandel-help.html")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    }
     QTest::mouseClick(link, Qt::LeftButton);
-    EXPECT_EQ(w.shell.opened, QStringList{desktop::DesktopCommands::HomePageAddress});
+    // No web site yet: the link opens the help page beside the program.
+    EXPECT_EQ(w.shell.opened.size(), 1);
+    EXPECT_TRUE(w.shell.opened.value(0).endsWith(desktop::DesktopCommands::WebSite.isEmpty()
+                                                     ? QStringLiteral("/lirandel-help.html")
+                                                     : desktop::DesktopCommands::homePageAddress()))
+        << w.shell.opened.value(0).toStdString();
+    QFile::remove(QDir(w.dir).filePath(QStringLiteral("lirandel-help.html")));
 
     // A minimize of the main window hides it; a restore shows it again (its
     // flag is 1), the tray being out of reach here.
