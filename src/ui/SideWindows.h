@@ -1,0 +1,37 @@
+#pragma once
+// What the program's side windows (the four sub-windows and the conversion
+// progress window) share on the desktop: they belong to the main window (on
+// top of it, out of the taskbar, no minimize or maximize box), they open
+// beside it rather than over its controls, and they are never shown
+// minimized, because a window manager that minimizes a window together with
+// the one it belongs to would take the main window down with them.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace ui
+{
+
+class SideWindows
+{
+  public:
+    // The frame place of a side window whose frame has `size`, beside the main
+    // window's frame `main` within the screen area `room`: on its right, else
+    // below it, else on its left (each where the whole frame fits), else on
+    // the right moved into the area as far as it goes.
+    static QPoint beside(const QRect &main, QSize size, const QRect &room);
+    // The same for `window` beside its parent, on the parent's screen; the
+    // frame of a window not shown yet is taken to be as wide as the parent's.
+    static QPoint besideParent(const QWidget &window);
+
+    // Shows `window` in its normal state: a minimized state left over from an
+    // earlier showing (Qt keeps it across a hide) would map it minimized.
+    static void showNormal(QWidget &window);
+    // Keeps `window` out of the taskbar and the pager on X11 desktops; called
+    // before each mapping, as a window manager forgets the state on a hide.
+    static void keepOffTaskbar(QWidget &window);
+};
+
+} // namespace ui
