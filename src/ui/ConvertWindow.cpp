@@ -123,7 +123,7 @@ void ConvertWindow::changed()
 
 void ConvertWindow::showEvent(QShowEvent *event)
 {
-    SideWindows::keepOffTaskbar(*this);
+    SideWindows::setDesktopHints(*this);
     QWidget::showEvent(event);
 }
 

@@ -41,7 +41,7 @@ void SubWindow::reject()
 
 void SubWindow::showEvent(QShowEvent *event)
 {
-    SideWindows::keepOffTaskbar(*this);
+    SideWindows::setDesktopHints(*this);
     QDialog::showEvent(event);
 }
 
