@@ -97,7 +97,7 @@ void ConvertWindow::started()
     // the main window down with it under window managers that minimize a
     // window's whole family).
     if (!isVisible() && parentWidget())
-        move(SideWindows::besideParent(*this));
+        SideWindows::moveBesideParent(*this);
     SideWindows::showNormal(*this);
     raise();
 }

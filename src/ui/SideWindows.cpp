@@ -77,6 +77,26 @@ class AskOnExpose : public QObject
     }
 };
 
+// The second look of moveBesideParent, at the window's first exposure.
+class PlaceOnExpose : public QObject
+{
+  public:
+    PlaceOnExpose(QWidget &w, QWindow *handle) : QObject(handle), widget(w) { handle->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            if (const QPoint target = SideWindows::besideParent(widget); target != widget.pos())
+                widget.move(target);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget &widget;
+};
+
 bool covers(const QRect &frame, const QList<QRect> &taken)
 {
     return std::any_of(taken.begin(), taken.end(), [&frame](const QRect &t) { return t.intersects(frame); });
@@ -136,6 +156,14 @@ QPoint SideWindows::besideParent(const QWidget &window)
     const QScreen *screen = parent->screen();
     const QRect room = screen ? screen->availableGeometry() : QRect(main.topLeft(), main.size() * 4);
     return beside(main, frame, room, taken);
+}
+
+void SideWindows::moveBesideParent(QWidget &window)
+{
+    window.move(besideParent(window));
+    window.winId();
+    if (QWindow *handle = window.windowHandle(); handle && !handle->findChild<PlaceOnExpose *>())
+        new PlaceOnExpose(window, handle);
 }
 
 void SideWindows::showNormal(QWidget &window)

@@ -30,6 +30,10 @@ class SideWindows
     // the parent's other windows on the screen; the frame of a window not
     // shown yet is taken to be the one the desktop put around the parent.
     static QPoint besideParent(const QWidget &window);
+    // Moves `window` (not shown yet) beside its parent; once it is on the
+    // screen, where both frames are known (a window manager may tell the main
+    // window's frame only after mapping it), it moves again if it must.
+    static void moveBesideParent(QWidget &window);
 
     // Shows `window` in its normal state: a minimized state left over from an
     // earlier showing (Qt keeps it across a hide) would map it minimized.

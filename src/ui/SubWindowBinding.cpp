@@ -34,7 +34,7 @@ void SubWindowBinding::open()
     // With no place of its own it opens beside the main window, never over
     // its controls; the move is stored as its place like any other.
     if (!places.isPlaced(which) && !window.isVisible())
-        window.move(SideWindows::besideParent(window));
+        SideWindows::moveBesideParent(window);
     SideWindows::showNormal(window);
     window.raise();
 }
