@@ -39,12 +39,15 @@ DesktopBinding::DesktopBinding(const Parts &parts, QObject *parent)
 {
     // A sub-window is never left minimized: with the main window on the
     // screen it comes straight back; with the main window minimized too, the
-    // main window's minimize hides it and its restore shows it normal.
+    // main window's minimize hides it and its restore shows it normal. The
+    // main window's state is the X server's own: un-minimizing a sub-window
+    // while the desktop minimizes the main window would bring both back.
     for (SubWindow *s : {&p.form3, &p.form4, &p.form5, static_cast<SubWindow *>(&p.form6)})
         connect(
             s, &SubWindow::minimizedByDesktop, this,
             [this, s] {
-                if (s->isVisible() && s->isMinimized() && p.form1.isVisible() && !p.form1.isMinimized())
+                if (s->isVisible() && s->isMinimized() && p.form1.isVisible() &&
+                    !SideWindows::minimizedNow(p.form1))
                     SideWindows::showNormal(*s);
             },
             Qt::QueuedConnection);

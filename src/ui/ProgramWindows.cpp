@@ -63,9 +63,8 @@ ProgramWindows::ProgramWindows(player::ProgramLogic &p)
     QObject::connect(&p.tagEditor, &tags::TagEditorModel::showRequested, &form5, [this] { open(W::Tag); });
     // Closing the track hides the editor: one still waiting for the main
     // window is not shown after all.
-    QObject::connect(&p.tagEditor, &tags::TagEditorModel::hideRequested, &form5, [this] {
-        std::erase(opensAfterMain, W::Tag);
-    });
+    QObject::connect(&p.tagEditor, &tags::TagEditorModel::hideRequested, &form5,
+                     [this] { std::erase(opensAfterMain, W::Tag); });
     onMenu("mEditMusicHystoryDelete", [&p] { p.tagCommands.deleteArtistHistory(); });
     onMenu("mEditAlbumHystoryDelete", [&p] { p.tagCommands.deleteAlbumHistory(); });
     onMenu("mFileEncode", [&p] { p.conversions.mFileEncode(); });
@@ -81,7 +80,8 @@ bool ProgramWindows::MainShownWatch::eventFilter(QObject *watched, QEvent *event
     if (event->type() == QEvent::Expose && static_cast<QObject *>(windows.form1.windowHandle()) == watched &&
         windows.form1.windowHandle()->isExposed()) {
         watched->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, [this] { windows.openWaiting(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { windows.openWaiting(); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

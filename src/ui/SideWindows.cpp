@@ -81,7 +81,10 @@ class AskOnExpose : public QObject
 class PlaceOnExpose : public QObject
 {
   public:
-    PlaceOnExpose(QWidget &w, QWindow *handle) : QObject(handle), widget(w) { handle->installEventFilter(this); }
+    PlaceOnExpose(QWidget &w, QWindow *handle) : QObject(handle), widget(w)
+    {
+        handle->installEventFilter(this);
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
@@ -164,6 +167,21 @@ void SideWindows::moveBesideParent(QWidget &window)
     window.winId();
     if (QWindow *handle = window.windowHandle(); handle && !handle->findChild<PlaceOnExpose *>())
         new PlaceOnExpose(window, handle);
+}
+
+bool SideWindows::minimizedNow(QWidget &window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window.isVisible())
+        return window.isMinimized();
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window.winId()), wmState, wmState, 0, 2), nullptr);
+    bool iconic = window.isMinimized();
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+        iconic = *static_cast<const uint32_t *>(xcb_get_property_value(r)) == 3; // IconicState
+    std::free(r);
+    return iconic;
 }
 
 void SideWindows::showNormal(QWidget &window)

@@ -35,6 +35,10 @@ class SideWindows
     // window's frame only after mapping it), it moves again if it must.
     static void moveBesideParent(QWidget &window);
 
+    // True when `window` is minimized as the X server has it now (WM_STATE
+    // Iconic), or as Qt has it elsewhere: a window manager that minimizes a
+    // window with the one it belongs to may tell Qt about them in any order.
+    static bool minimizedNow(QWidget &window);
     // Shows `window` in its normal state: a minimized state left over from an
     // earlier showing (Qt keeps it across a hide) would map it minimized.
     static void showNormal(QWidget &window);

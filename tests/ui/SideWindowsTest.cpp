@@ -28,12 +28,18 @@ TEST(SideWindows, OpensBesideTheMainWindowWhereTheScreenHasRoom)
         {"at the right edge: below", {852, 100, 428, 224}, {}, {852, 324}},
         {"at the bottom right corner: on the left", {852, 576, 428, 224}, {}, {513, 576}},
         {"the right taken: below", {426, 288, 428, 224}, {{854, 288, 236, 143}}, {426, 512}},
-        {"the right and below taken: on the left", {426, 288, 428, 224}, {{854, 288, 236, 143}, {426, 512, 339, 183}}, {87, 288}},
+        {"the right and below taken: on the left",
+         {426, 288, 428, 224},
+         {{854, 288, 236, 143}, {426, 512, 339, 183}},
+         {87, 288}},
         {"right, below and left taken: under the window on the right",
          {426, 288, 428, 224},
          {{854, 288, 236, 143}, {426, 512, 339, 183}, {87, 288, 339, 183}},
          {854, 431}},
-        {"the right column full: below", {426, 100, 428, 224}, {{854, 100, 276, 367}, {854, 467, 300, 190}}, {426, 324}},
+        {"the right column full: below",
+         {426, 100, 428, 224},
+         {{854, 100, 276, 367}, {854, 467, 300, 190}},
+         {426, 324}},
         {"a window elsewhere changes nothing", {426, 288, 428, 224}, {{0, 0, 100, 100}}, {854, 288}},
     };
     for (const auto &c : cases) {
@@ -84,7 +90,8 @@ TEST(SideWindows, TheProgramsSubWindowsOpenBesideTheMainWindowAndNeverMinimized)
     EXPECT_FALSE(w.windows.form6.frameGeometry().intersects(w.windows.form4.frameGeometry()));
     // The place the window opened at is its place from now on.
     EXPECT_TRUE(w.program.places.isPlaced(settings::WindowPlaces::Graphic));
-    EXPECT_EQ(w.program.places.left(settings::WindowPlaces::Graphic) / 15, w.windows.form4.frameGeometry().x());
+    EXPECT_EQ(w.program.places.left(settings::WindowPlaces::Graphic) / 15,
+              w.windows.form4.frameGeometry().x());
 }
 
 } // namespace
