@@ -35,6 +35,13 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
     return a;
 }
 
+// The helpers below carry no meta-object of their own (a cast by type would
+// take one for the other): each is known by its name among the window's children.
+bool hasHelper(const QWindow &window, const char *name)
+{
+    return window.findChild<QObject *>(QLatin1String(name), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 // Once the window is mapped the window manager owns its state: the state is
 // asked of it (a client message to the root), as a window manager may have
 // read the window's property before the program wrote it, or dropped it at a
@@ -43,7 +50,12 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 class AskOnExpose : public QObject
 {
   public:
-    explicit AskOnExpose(QWindow *window) : QObject(window) { window->installEventFilter(this); }
+    static constexpr const char *Name = "lirandel-ask-skip-taskbar";
+    explicit AskOnExpose(QWindow *window) : QObject(window)
+    {
+        setObjectName(QLatin1String(Name));
+        window->installEventFilter(this);
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *window = static_cast<QWindow *>(watched);
@@ -81,8 +93,10 @@ class AskOnExpose : public QObject
 class PlaceOnExpose : public QObject
 {
   public:
+    static constexpr const char *Name = "lirandel-place-beside";
     PlaceOnExpose(QWidget &w, QWindow *handle) : QObject(handle), widget(w)
     {
+        setObjectName(QLatin1String(Name));
         handle->installEventFilter(this);
     }
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -165,7 +179,7 @@ void SideWindows::moveBesideParent(QWidget &window)
 {
     window.move(besideParent(window));
     window.winId();
-    if (QWindow *handle = window.windowHandle(); handle && !handle->findChild<PlaceOnExpose *>())
+    if (QWindow *handle = window.windowHandle(); handle && !hasHelper(*handle, PlaceOnExpose::Name))
         new PlaceOnExpose(window, handle);
 }
 
@@ -197,7 +211,7 @@ void SideWindows::setDesktopHints(QWidget &window)
     if (!c)
         return;
     const auto id = xcb_window_t(window.winId());
-    if (QWindow *handle = window.windowHandle(); handle && !handle->findChild<AskOnExpose *>())
+    if (QWindow *handle = window.windowHandle(); handle && !hasHelper(*handle, AskOnExpose::Name))
         new AskOnExpose(handle);
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
     const std::array<xcb_atom_t, 2> wanted{atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
