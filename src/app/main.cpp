@@ -73,16 +73,12 @@ int main(int argc, char **argv)
     if (startup.run() == player::Startup::Result::Ended)
         return 1; // the engine or a data file failed; the box has told the user
 
-    form1.show();
+    windows.showMain();
 
     // Files from outside: the command line, a second start, media controls.
     mediabus::OutsideFiles outside(logic.player, logic.songs, logic.opener, prompts);
     mediabus::Mpris mpris({logic.player, logic.sequencer, startup, logic.songs, logic.opener, outside});
-    const auto raise = [&form1] {
-        form1.showNormal();
-        form1.raise();
-        form1.activateWindow();
-    };
+    const auto raise = [&windows] { windows.bringBack(); };
     mpris.raiseWindow = raise;
     QObject::connect(&instance, &mediabus::SingleInstance::raiseRequested, &form1, raise);
     QObject::connect(&instance, &mediabus::SingleInstance::openRequested, &form1,

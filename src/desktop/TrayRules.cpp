@@ -47,18 +47,28 @@ QString TrayRules::tip(const QString &title)
     return whole.left(end);
 }
 
-void TrayRules::mainWindowStateChanged(bool minimized)
+void TrayRules::mainWindowStateChanged(bool nowMinimized)
 {
-    if (!minimized) {
+    if (!nowMinimized) {
+        // Hiding a minimized window withdraws it, which Qt reports as the end
+        // of the minimized state: that is no restore while the window is
+        // still hidden in the tray.
+        if (hidden && windows.mainShown && !windows.mainShown())
+            return;
         if (hidden) {
             // Restored some other way (the desktop's own window list).
             hidden = false;
             tray.hide();
         }
-        for (WindowPlaces::Window w : SubWindows)
-            if (places.openFlag(w) == 1 && windows.showSubWindow)
-                windows.showSubWindow(w, true);
+        showSubWindowsAgain();
         return;
+    }
+    if (!minimized) {
+        // Only what the user had on the screen comes back at the restore (a
+        // window whose flag is 1 but that closing the track hid stays hidden).
+        minimized = true;
+        for (WindowPlaces::Window w : SubWindows)
+            away[w] = windows.subWindowShown ? windows.subWindowShown(w) : places.openFlag(w) == 1;
     }
     if (options.isOn(settings::Options::TaskTray) && !hidden && tray.isAvailable()) {
         tray.show(tip(windows.currentTitle ? windows.currentTitle() : QString()));
@@ -74,6 +84,17 @@ void TrayRules::mainWindowStateChanged(bool minimized)
             windows.showSubWindow(w, false);
 }
 
+void TrayRules::showSubWindowsAgain()
+{
+    if (!minimized)
+        return;
+    minimized = false;
+    for (WindowPlaces::Window w : SubWindows)
+        if (away[w] && places.openFlag(w) == 1 && windows.showSubWindow)
+            windows.showSubWindow(w, true);
+    away.fill(false);
+}
+
 void TrayRules::restore()
 {
     hidden = false;
@@ -82,7 +103,12 @@ void TrayRules::restore()
         windows.showMainNormal();
     // The state change shows the sub-windows; a window that was hidden while
     // minimized may come back without one, so they are shown here as well.
-    mainWindowStateChanged(false);
+    showSubWindowsAgain();
+}
+
+void TrayRules::bringBack()
+{
+    restore();
 }
 
 } // namespace desktop

@@ -175,8 +175,13 @@ void Settings::saveSettingSection(IniFile &ini) const
     for (const PlaceKeys &p : PlaceTable) {
         if (p.flagKey)
             ini.setValue(SettingSection, key(p.flagKey), QString::number(windows.openFlag(p.window)));
-        ini.setValue(SettingSection, key(p.leftKey), ValueForm::writePlace(windows.left(p.window)));
-        ini.setValue(SettingSection, key(p.topKey), ValueForm::writePlace(windows.top(p.window)));
+        // A window that never had a place keeps none: its keys stay empty,
+        // which reads back as no place, and it opens at its default place.
+        const bool placed = windows.isPlaced(p.window);
+        ini.setValue(SettingSection, key(p.leftKey),
+                     placed ? ValueForm::writePlace(windows.left(p.window)) : QString());
+        ini.setValue(SettingSection, key(p.topKey),
+                     placed ? ValueForm::writePlace(windows.top(p.window)) : QString());
     }
 }
 

@@ -5,7 +5,11 @@ namespace settings
 
 void WindowPlaces::setPlace(Window w, Place p)
 {
-    if (w < 0 || w >= WindowCount || places[w] == p)
+    if (w < 0 || w >= WindowCount)
+        return;
+    const bool wasPlaced = placed[w];
+    placed[w] = true;
+    if (wasPlaced && places[w] == p)
         return;
     places[w] = p;
     emit placeChanged(w);

@@ -33,6 +33,9 @@ class WindowPlaces : public QObject
     void setPlace(Window w, Place p);
     void setLeft(Window w, double twips) { setPlace(w, {twips, places[w].top}); }
     void setTop(Window w, double twips) { setPlace(w, {places[w].left, twips}); }
+    // False until a place is loaded or set: such a window opens at its default
+    // place (beside the main window), and a save writes its place empty.
+    bool isPlaced(Window w) const { return placed[w]; }
 
     // PropertyOpen, GraphicOpen, TagOpen, VersionOpen: 1 while the user has the
     // window open (an unsigned 8-bit value as stored). Main has no flag.
@@ -50,6 +53,7 @@ class WindowPlaces : public QObject
   private:
     std::array<Place, WindowCount> places{};
     std::array<int, WindowCount> flags{};
+    std::array<bool, WindowCount> placed{};
 };
 
 } // namespace settings

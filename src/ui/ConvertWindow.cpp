@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 #include "convert/Conversions.h"
+#include "ui/SideWindows.h"
 #include "ui/Twips.h"
 
 namespace ui
@@ -92,18 +92,13 @@ void ConvertWindow::started()
 {
     closeTimer.stop();
     showJob();
-    if (!isVisible() && parentWidget()) {
-        // Over the middle of the main window, where the command was given.
-        QRect r = rect();
-        r.moveCenter(parentWidget()->frameGeometry().center());
-        if (const QScreen *screen = parentWidget()->screen()) {
-            const QRect room = screen->availableGeometry();
-            r.moveLeft(qBound(room.left(), r.left(), qMax(room.left(), room.right() - r.width())));
-            r.moveTop(qBound(room.top(), r.top(), qMax(room.top(), room.bottom() - r.height())));
-        }
-        move(r.topLeft());
-    }
-    show();
+    // Beside the main window, where the command was given, not over its
+    // controls; never shown minimized (a leftover minimized state would take
+    // the main window down with it under window managers that minimize a
+    // window's whole family).
+    if (!isVisible() && parentWidget())
+        SideWindows::moveBesideParent(*this);
+    SideWindows::showNormal(*this);
     raise();
 }
 
@@ -119,11 +114,17 @@ void ConvertWindow::changed()
     case Conversions::Outcome::Refused:
     case Conversions::Outcome::Stopped:
         // Hidden while it ran: a job that did not finish comes back to say so.
-        show();
+        SideWindows::showNormal(*this);
         break;
     default:
         break;
     }
+}
+
+void ConvertWindow::showEvent(QShowEvent *event)
+{
+    SideWindows::setDesktopHints(*this);
+    QWidget::showEvent(event);
 }
 
 void ConvertWindow::closeEvent(QCloseEvent *event)

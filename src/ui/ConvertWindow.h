@@ -32,6 +32,7 @@ class ConvertWindow : public QWidget
     void showJob();
 
   protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
   private:

@@ -4,6 +4,7 @@
 #include "player/MainDisplay.h"
 #include "ui/MainMenus.h"
 #include "ui/MainWindow.h"
+#include "ui/SideWindows.h"
 #include "ui/SubWindowBinding.h"
 #include "ui/VersionWindow.h"
 
@@ -22,11 +23,34 @@ DesktopBinding::DesktopBinding(const Parts &parts, QObject *parent)
                                             p.form1.activateWindow();
                                         },
                                         [this](WindowPlaces::Window w, bool visible) {
-                                            if (SubWindow *s = subWindow(w))
-                                                s->setVisible(visible);
+                                            if (SubWindow *s = subWindow(w)) {
+                                                if (visible)
+                                                    SideWindows::showNormal(*s);
+                                                else
+                                                    s->hide();
+                                            }
                                         },
-                                        [this] { return p.display.label(16); }})
+                                        [this] { return p.display.label(16); },
+                                        [this](WindowPlaces::Window w) {
+                                            const SubWindow *s = subWindow(w);
+                                            return s && s->isVisible();
+                                        },
+                                        [this] { return p.form1.isVisible(); }})
 {
+    // A sub-window is never left minimized: with the main window on the
+    // screen it comes straight back; with the main window minimized too, the
+    // main window's minimize hides it and its restore shows it normal. The
+    // main window's state is the X server's own: un-minimizing a sub-window
+    // while the desktop minimizes the main window would bring both back.
+    for (SubWindow *s : {&p.form3, &p.form4, &p.form5, static_cast<SubWindow *>(&p.form6)})
+        connect(
+            s, &SubWindow::minimizedByDesktop, this,
+            [this, s] {
+                if (s->isVisible() && s->isMinimized() && p.form1.isVisible() &&
+                    !SideWindows::minimizedNow(p.form1))
+                    SideWindows::showNormal(*s);
+            },
+            Qt::QueuedConnection);
     connect(&p.form1, &MainWindow::minimizedChanged, &rules, &desktop::TrayRules::mainWindowStateChanged);
 
     desktop::DesktopCommands &c = p.commands;

@@ -3,6 +3,7 @@
 // as the program builds them: main(), the start-up benchmark and the window
 // tests all take this one graph, so none of them can drift from the others.
 #include <functional>
+#include <vector>
 
 #include "program/ProgramLogic.h"
 #include "settings/WindowPlaces.h"
@@ -35,6 +36,13 @@ struct ProgramWindows {
 
     // Opens a sub-window as the user would (shown, open flag 1).
     void open(settings::WindowPlaces::Window w);
+    // Shows the main window after start-up; the sub-windows start-up opened
+    // come after it is on the screen, so that they stand over it (they belong
+    // to it) and find it to open beside.
+    void showMain();
+    // Brings the main window back from the tray, a minimize or under other
+    // windows (a second start, the media controls' Raise).
+    void bringBack() { desktop.trayRules().bringBack(); }
     // Enables a main-menu item that opens or drives a sub-window.
     void onMenu(const char *item, const std::function<void()> &command);
 
@@ -70,6 +78,14 @@ struct ProgramWindows {
         bool eventFilter(QObject *watched, QEvent *event) override;
         player::Monitor &monitor;
     } inputWatch;
+    // Opens the sub-windows start-up asked for once the main window is shown.
+    struct MainShownWatch : QObject {
+        explicit MainShownWatch(ProgramWindows &w) : windows(w) {}
+        bool eventFilter(QObject *watched, QEvent *event) override;
+        ProgramWindows &windows;
+    } mainShownWatch;
+    std::vector<settings::WindowPlaces::Window> opensAfterMain;
+    void openWaiting();
 };
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "ui/SideWindows.h"
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
 
@@ -10,8 +11,10 @@ namespace ui
 
 SubWindow::SubWindow(const QString &name, const QString &caption, int widthTwips, int heightTwips,
                      QWidget *parent)
+    // A tool window: window managers draw neither a minimize nor a maximize
+    // box on it and keep it over the main window it belongs to.
     : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -34,6 +37,19 @@ void SubWindow::reject()
     // Escape acts as the close box.
     hide();
     emit closedByUser();
+}
+
+void SubWindow::showEvent(QShowEvent *event)
+{
+    SideWindows::setDesktopHints(*this);
+    QDialog::showEvent(event);
+}
+
+void SubWindow::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        emit minimizedByDesktop();
 }
 
 void SubWindow::moveEvent(QMoveEvent *event)

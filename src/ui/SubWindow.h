@@ -3,7 +3,9 @@
 // editor, Form6 version window): created hidden at start-up, then only shown
 // and hidden until the program ends, so their controls keep their state. The
 // close box hides the window and clears its open flag; the program's end
-// takes them with the process, without a close.
+// takes them with the process, without a close. They are tool windows of the
+// main window (SideWindows): over it, out of the taskbar, without minimize or
+// maximize boxes.
 #include <QDialog>
 
 namespace ui
@@ -22,10 +24,15 @@ class SubWindow : public QDialog
     // The user closed the window with its close box (it is hidden already).
     void closedByUser();
     void moved(QPoint framePosition);
+    // The window manager minimized the window anyway (some do, together with
+    // the main window or through their own menus).
+    void minimizedByDesktop();
 
   protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void reject() override;
 };
 

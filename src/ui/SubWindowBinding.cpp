@@ -1,6 +1,7 @@
 #include "ui/SubWindowBinding.h"
 
 #include "ui/ScreenFit.h"
+#include "ui/SideWindows.h"
 #include "ui/SubWindow.h"
 #include "ui/Twips.h"
 
@@ -30,7 +31,11 @@ SubWindowBinding::SubWindowBinding(SubWindow &w, WindowPlaces &p, WindowPlaces::
 void SubWindowBinding::open()
 {
     places.setOpenFlag(which, 1);
-    window.show();
+    // With no place of its own it opens beside the main window, never over
+    // its controls; the move is stored as its place like any other.
+    if (!places.isPlaced(which) && !window.isVisible())
+        SideWindows::moveBesideParent(window);
+    SideWindows::showNormal(window);
     window.raise();
 }
 

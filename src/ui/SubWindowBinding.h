@@ -17,8 +17,9 @@ class SubWindowBinding : public QObject
     SubWindowBinding(SubWindow &window, settings::WindowPlaces &places, settings::WindowPlaces::Window which,
                      QObject *parent = nullptr);
 
-    // Sets the open flag and shows the window (the menu commands that open it,
-    // and start-up for a flag stored as 1).
+    // Sets the open flag and shows the window in its normal state (the menu
+    // commands that open it, and start-up for a flag stored as 1); a window
+    // with no stored place first moves beside the main window.
     void open();
 
   private:

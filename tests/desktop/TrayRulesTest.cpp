@@ -52,7 +52,15 @@ struct Desk {
                                                              mainNormal = true;
                                                          },
                                                          [this](W::Window w, bool v) { visible[w] = v; },
-                                                         [] { return QStringLiteral("Blue Sky"); }}};
+                                                         [] { return QStringLiteral("Blue Sky"); },
+                                                         [this](W::Window w) { return visible[w]; },
+                                                         [this] { return !mainHidden; }}};
+    // The user opens a sub-window: its flag is 1 and it is on the screen.
+    void open(W::Window w)
+    {
+        places.setOpenFlag(w, 1);
+        visible[w] = true;
+    }
     void minimize()
     {
         mainNormal = false;
@@ -98,8 +106,8 @@ TEST(TrayRules, SubWindowsHideWithTheMainWindowAndComeBackByTheirFlags)
         SCOPED_TRACE(taskTray);
         Desk d;
         d.options.setOn(Options::TaskTray, taskTray);
-        d.places.setOpenFlag(W::Graphic, 1);
-        d.places.setOpenFlag(W::Version, 1);
+        d.open(W::Graphic);
+        d.open(W::Version);
         d.minimize();
         for (W::Window w : {W::Property, W::Graphic, W::Tag, W::Version})
             EXPECT_FALSE(d.visible.at(w)) << w;
@@ -121,7 +129,7 @@ TEST(TrayRules, ThePlayerComesBackWhenTheNotificationAreaGoes)
 {
     Desk d;
     d.options.setOn(Options::TaskTray, true);
-    d.places.setOpenFlag(W::Tag, 1);
+    d.open(W::Tag);
     d.minimize();
     ASSERT_TRUE(d.mainHidden);
     d.visible.clear();
@@ -134,6 +142,56 @@ TEST(TrayRules, ThePlayerComesBackWhenTheNotificationAreaGoes)
     d.visible.clear();
     d.tray.click();
     EXPECT_TRUE(d.visible.empty());
+}
+
+TEST(TrayRules, TheTrayRoundTripWorksAnyNumberOfTimes)
+{
+    // Hiding the minimized main window withdraws it, and Qt reports that as
+    // the end of its minimized state: the player stays in the tray until the
+    // icon is clicked, each time.
+    Desk d;
+    d.options.setOn(Options::TaskTray, true);
+    d.open(W::Graphic);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        d.minimize();
+        ASSERT_TRUE(d.mainHidden);
+        d.rules.mainWindowStateChanged(false); // the withdraw, as Qt reports it
+        d.rules.mainWindowStateChanged(true);  // and a late minimized report
+        EXPECT_TRUE(d.rules.inTray());
+        EXPECT_TRUE(d.tray.shown) << "the icon stays to bring the player back";
+        EXPECT_FALSE(d.visible.at(W::Graphic));
+        d.tray.click();
+        EXPECT_FALSE(d.mainHidden);
+        EXPECT_FALSE(d.tray.shown);
+        EXPECT_TRUE(d.visible.at(W::Graphic));
+    }
+}
+
+TEST(TrayRules, ARestoreShowsOnlyTheWindowsThatWereOnTheScreen)
+{
+    // Closing the track hides the tag editor and leaves its flag at 1; a
+    // window closed meanwhile (flag 0) stays closed too.
+    for (bool taskTray : {false, true}) {
+        SCOPED_TRACE(taskTray);
+        Desk d;
+        d.options.setOn(Options::TaskTray, taskTray);
+        d.open(W::Graphic);
+        d.open(W::Property);
+        d.places.setOpenFlag(W::Tag, 1);
+        d.minimize();
+        d.minimize(); // told twice: the windows it hid are not forgotten
+        d.places.setOpenFlag(W::Property, 0);
+        d.visible.clear();
+        d.rules.bringBack();
+        EXPECT_FALSE(d.mainHidden);
+        EXPECT_TRUE(d.mainNormal);
+        EXPECT_EQ(d.visible, (std::map<W::Window, bool>{{W::Graphic, true}}));
+        // A restore without a minimize before it shows nothing.
+        d.visible.clear();
+        d.restoreFromTaskbar();
+        EXPECT_TRUE(d.visible.empty());
+    }
 }
 
 TEST(TrayRules, TickingTheOptionWhileMinimizedChangesNothingUntilTheNextMinimize)

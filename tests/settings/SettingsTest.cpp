@@ -350,3 +350,34 @@ TEST_F(SettingsTest, APathWithALineBreakIsNotKeptAndOtherNamesAre)
     store.LoadSettings();
     EXPECT_EQ(store.CashPath, kept);
 }
+
+namespace
+{
+
+TEST_F(SettingsTest, AWindowWithNoPlaceKeepsNoneThroughASave)
+{
+    // The equalizer's place is in the file, the version window's is not: the
+    // version window still has none after a save and a load, so it opens at
+    // its default place again instead of the screen's corner.
+    write("[LRD Setting]\r\nGecoLeft=12810\r\nGecoTop=4320\r\n");
+    store.LoadSettings();
+    EXPECT_TRUE(places.isPlaced(WindowPlaces::Graphic));
+    EXPECT_FALSE(places.isPlaced(WindowPlaces::Version));
+    places.setPlace(WindowPlaces::Main, {0, 0}); // a place equal to the default is a place too
+    store.SaveSettings();
+    const QByteArray saved = read();
+    EXPECT_TRUE(saved.contains("\r\nVerLeft=\r\nVerTop=\r\n")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\r\nGecoLeft=12810\r\nGecoTop=4320\r\n"));
+    EXPECT_TRUE(saved.contains("MainLeft=0\r\nMainTop=0\r\n"));
+    Options o2;
+    WindowPlaces p2;
+    settings::RecentMenus r2;
+    settings::Settings again(dir.path(), o2, p2, r2);
+    again.LoadSettings();
+    EXPECT_FALSE(p2.isPlaced(WindowPlaces::Version));
+    EXPECT_FALSE(p2.isPlaced(WindowPlaces::Tag));
+    EXPECT_TRUE(p2.isPlaced(WindowPlaces::Main));
+    EXPECT_EQ(p2.place(WindowPlaces::Graphic), (WindowPlaces::Place{12810, 4320}));
+}
+
+} // namespace

@@ -45,6 +45,15 @@ struct ConvertWindow : ::testing::Test {
     }
     QString text(const char *name) const { return part<QLabel>(name)->text(); }
     void trigger(const char *item) { w.form1.menus().action(QString::fromLatin1(item))->trigger(); }
+    // Opens a tone of `seconds` in the music folder and encodes it to "out".
+    void encodeTone(double seconds)
+    {
+        const QString tone = QDir(music).filePath(QStringLiteral("tone.wav"));
+        ASSERT_TRUE(testsupport::writeToneWav(tone, seconds, 22050, 2));
+        w.open(tone);
+        w.prompts.files.enqueue(QDir(music).filePath(QStringLiteral("out")));
+        trigger("mFileEncode");
+    }
     Outcome finish()
     {
         for (int i = 0; i < 6000 && c.isRunning(); ++i) {
@@ -59,11 +68,7 @@ struct ConvertWindow : ::testing::Test {
 
 TEST_F(ConvertWindow, EncodeShowsItsProgressAndCloses)
 {
-    const QString tone = QDir(music).filePath(QStringLiteral("tone.wav"));
-    ASSERT_TRUE(testsupport::writeToneWav(tone, 2.0, 22050, 2));
-    w.open(tone);
-    w.prompts.files.enqueue(QDir(music).filePath(QStringLiteral("out")));
-    trigger("mFileEncode");
+    encodeTone(2.0);
     ASSERT_TRUE(window.isVisible());
     EXPECT_EQ(window.parentWidget(), &w.form1);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("ファイルのエンコード"));
@@ -110,4 +115,23 @@ TEST_F(ConvertWindow, RefusedChangeSaysWhyWithoutAStopButton)
     EXPECT_EQ(text("ConvertStatus"), QStringLiteral("変換できませんでした：MP3ファイルではありません。"));
     EXPECT_FALSE(part<QLabel>("ConvertStatus")->toolTip().isEmpty()) << "the engine's own sentence";
     EXPECT_FALSE(part<QPushButton>("ConvertStop")->isVisible());
+}
+
+TEST_F(ConvertWindow, AWindowLeftMinimizedComesBackNormalBesideTheMainWindow)
+{
+    // The desktop minimized the window with the main window and it closed
+    // itself while minimized: Qt keeps the minimized state across the hide, and
+    // a window shown minimized takes the main window down with it where the
+    // window manager minimizes a window's whole family.
+    w.form1.move(20, 20);
+    w.form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form1));
+    window.setWindowState(Qt::WindowMinimized);
+    encodeTone(1.0);
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(window.frameGeometry().intersects(w.form1.frameGeometry()))
+        << "beside the main window, not over its controls";
+    EXPECT_FALSE(w.form1.isMinimized());
+    EXPECT_EQ(finish(), Outcome::Done);
 }

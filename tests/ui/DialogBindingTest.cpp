@@ -200,8 +200,10 @@ TEST(DialogsAtStart, TheTagEditorStoredOpenStaysHiddenWithoutACachedFile)
     w.folder.write(QStringLiteral("Setting.ini"),
                    "[LRD Setting]\r\nTag=1\r\nProperty=1\r\n[LRD Option]\r\nCashMode=0\r\n");
     ASSERT_EQ(w.start(), player::Startup::Result::Running);
+    // They come once the main window is on the screen, as the program shows it.
+    w.windows.showMain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.windows.form3.isVisible(); }, 10000));
     EXPECT_FALSE(w.windows.form5.isVisible()) << "start-up closes the track, which hides the editor";
-    EXPECT_TRUE(w.windows.form3.isVisible());
 }
 
 } // namespace
