@@ -72,6 +72,8 @@ bool Engine::load(const QString &programDir)
     get(getConvertState, "vbmp3_getConvertState");
     get(getLastError, "vbmp3_getLastError");
     get(setSkipLeadingSilence, "vbmp3_setSkipLeadingSilence");
+    get(getOutputNotice, "vbmp3_getOutputNotice");
+    get(getDeviceLoss, "vbmp3_getDeviceLoss");
     loaded = all;
     return all;
 }
