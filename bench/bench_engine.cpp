@@ -3,9 +3,11 @@
 // real-time playback costs and what resampling a minute costs. Prints
 // "name: value" lines; ratios above 1 mean the engine is faster.
 #include <FLAC/stream_decoder.h>
+#include <fcntl.h>
 #include <mpg123.h>
 #include <sndfile.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -218,38 +220,103 @@ double cpuPerMinute(const std::string &file, double playSeconds)
     return used * 60.0 / playSeconds;
 }
 
-// A six-hour VBR MP3 made as a long recording often is: one real encoder's
-// output (a minute of VBR) written end to end 360 times. The time vbmp3_open
-// takes on the calling thread, which in the program is the window's, and
-// the file's length as the open reports it. -1 when the file cannot be made.
-double longVbrOpenSeconds(const std::string &mp3, int *reportedSeconds)
+// The bytes of the first MPEG-1 layer III frame of an encoder's output (its
+// Xing/Info frame, where the encoder wrote one).
+size_t firstFrameBytes(const std::string &mp3)
 {
+    static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int rates[] = {44100, 48000, 32000, 0};
+    const auto *b = reinterpret_cast<const unsigned char *>(mp3.data());
+    const int rate = rates[(b[2] >> 2) & 3];
+    return rate ? static_cast<size_t>(144000 * kbps[b[2] >> 4] / rate + ((b[2] >> 1) & 1)) : 0;
+}
+
+void putBigEndian32(std::string &s, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// How a six-hour VBR MP3 (one real encoder's minute of VBR, 360 times) holds
+// its length.
+enum class LongShape {
+    Joined,    // written end to end as it was: each minute with its own header
+    OneHeader, // one header for the whole, as an encoder writes it
+    NoHeader,  // no header at all
+};
+
+// The time vbmp3_open takes on the calling thread, which in the program is
+// the window's, from the page cache (warm) and with the file's pages dropped
+// first (cold); the length the open reports, and how long after it the
+// engine has counted the exact one (0 when the open gave it). -1 when the
+// file cannot be made.
+struct LongOpen {
+    double warm = -1, cold = -1, countedAfter = 0;
+    int reportedSeconds = -1, countedSeconds = -1;
+};
+
+LongOpen longVbrOpen(const std::string &mp3, LongShape shape)
+{
+    LongOpen result;
     const std::vector<float> minute = enginetest::toneSamples(440.0, 60.0, 44100, 2, 0.3);
     const std::string once = enginetest::encodeMp3(minute, 44100, 2, {0, true, false, -1});
-    if (once.empty())
-        return -1;
+    const size_t header = once.empty() ? 0 : firstFrameBytes(once);
+    if (header == 0 || header >= once.size() || once.compare(36, 4, "Xing") != 0)
+        return result;
+    const std::string body = once.substr(header);
+    std::string first = shape == LongShape::NoHeader ? body : once;
+    const std::string &rest = shape == LongShape::Joined ? once : body;
+    if (shape == LongShape::OneHeader) {
+        // The Xing counts (frames, then bytes) for the whole stream.
+        const auto *x = reinterpret_cast<const unsigned char *>(once.data()) + 40;
+        const uint32_t frames = static_cast<uint32_t>(x[4]) << 24 | x[5] << 16 | x[6] << 8 | x[7];
+        putBigEndian32(first, 44, frames * 360);
+        putBigEndian32(first, 48, static_cast<uint32_t>(once.size() + 359 * body.size()));
+    }
     {
         FILE *f = std::fopen(mp3.c_str(), "wb");
         if (!f)
-            return -1;
-        bool ok = true;
-        for (int i = 0; i < 360 && ok; ++i)
-            ok = std::fwrite(once.data(), 1, once.size(), f) == once.size();
+            return result;
+        bool ok = std::fwrite(first.data(), 1, first.size(), f) == first.size();
+        for (int i = 1; i < 360 && ok; ++i)
+            ok = std::fwrite(rest.data(), 1, rest.size(), f) == rest.size();
         ok = std::fclose(f) == 0 && ok;
         if (!ok)
-            return -1;
+            return result;
     }
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    const auto openOnce = [&](bool cold) {
+        if (cold) {
+            const int fd = ::open(mp3.c_str(), O_RDONLY);
+            if (fd >= 0) {
+                posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::close(fd);
+            }
+        }
         TrackInfo info{};
         const Clock::time_point start = Clock::now();
         const int r = vbmp3_open(mp3.c_str(), &info);
-        best = std::min(best, seconds(Clock::now() - start));
-        *reportedSeconds = (r & 0xFFFF) ? info.TotalSeconds : -1;
+        const double took = seconds(Clock::now() - start);
+        result.reportedSeconds = (r & 0xFFFF) ? info.TotalSeconds : -1;
+        if (cold && (r & 0xFFFF)) {
+            // The exact length, from the engine's own count where it makes one.
+            int total = vbmp3_getTotalSamples();
+            while (total / 44100 == info.TotalSeconds && seconds(Clock::now() - start) < 60 &&
+                   shape != LongShape::OneHeader) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                total = vbmp3_getTotalSamples();
+            }
+            result.countedAfter = shape == LongShape::OneHeader ? 0 : seconds(Clock::now() - start);
+            result.countedSeconds = total / 44100;
+        }
         vbmp3_close();
-    }
+        return took;
+    };
+    result.warm = 1e9;
+    for (int i = 0; i < 3; ++i)
+        result.warm = std::min(result.warm, openOnce(false));
+    result.cold = openOnce(true);
     std::remove(mp3.c_str());
-    return best;
+    return result;
 }
 
 } // namespace
@@ -306,11 +373,19 @@ int main()
     std::printf("engine_cpu_seconds_per_minute_null_eq_pitch120: %.3f\n", cpuPerMinute(mp3, 15.0));
     setNeutral();
 
-    int reported = 0;
-    const double open =
-        longVbrOpenSeconds(QDir(dir.path()).filePath("six-hours.mp3").toStdString(), &reported);
-    std::printf("engine_open_6h_vbr_ui_thread_seconds: %.3f (length reported %d s of 21600)\n", open,
-                reported);
+    const struct {
+        const char *name;
+        LongShape shape;
+    } shapes[] = {
+        {"", LongShape::Joined}, {"_one_header", LongShape::OneHeader}, {"_no_header", LongShape::NoHeader}};
+    for (const auto &sh : shapes) {
+        const LongOpen o = longVbrOpen(QDir(dir.path()).filePath("six-hours.mp3").toStdString(), sh.shape);
+        std::printf("engine_open_6h_vbr%s_ui_thread_seconds: %.4f (cold %.4f; length reported %d s of 21600",
+                    sh.name, o.warm, o.cold, o.reportedSeconds);
+        if (o.countedAfter > 0)
+            std::printf(", counted %d s %.2f s after the open", o.countedSeconds, o.countedAfter);
+        std::printf(")\n");
+    }
     vbmp3_free();
     return 0;
 }

@@ -74,6 +74,8 @@ bool Engine::load(const QString &programDir)
     get(setSkipLeadingSilence, "vbmp3_setSkipLeadingSilence");
     get(getLastSystemError, "vbmp3_getLastSystemError");
     get(seekFrame, "vbmp3_seekFrame");
+    get(getOutputNotice, "vbmp3_getOutputNotice");
+    get(getDeviceLoss, "vbmp3_getDeviceLoss");
     loaded = all;
     return all;
 }

@@ -62,6 +62,8 @@ class Engine
     int (*setSkipLeadingSilence)(int) = nullptr;
     int (*getLastSystemError)(int *) = nullptr;
     int (*seekFrame)(int) = nullptr;
+    int (*getOutputNotice)(char *, int) = nullptr;
+    int (*getDeviceLoss)(char *, int) = nullptr;
 
     // Paths and record texts cross the interface in the system code page (UTF-8).
     // A path holding a NUL names no file (the interface would read it only up

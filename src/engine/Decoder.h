@@ -10,10 +10,13 @@ namespace engine
 {
 
 struct StreamInfo {
-    int channels = 0;        // 1 or 2 after the decoder's down-mix rule
-    int sampleRate = 0;      // Hz
-    int64_t totalFrames = 0; // exact length (gapless for MPEG)
-    int bitRateKbps = 0;     // average for VBR
+    int channels = 0;   // 1 or 2 after the decoder's down-mix rule
+    int sampleRate = 0; // Hz
+    // The length at open: exact (gapless for MPEG), except for an MPEG stream
+    // whose length no header gives, where it is an estimate until the count
+    // made on a thread of its own is in (Decoder::totalFrames).
+    int64_t totalFrames = 0;
+    int bitRateKbps = 0; // average for VBR
 };
 
 // Threads: open on any thread; from then on one thread at a time reads and
@@ -29,6 +32,9 @@ class Decoder
     virtual long read(float *interleaved, long maxFrames) = 0;
     // Positions the stream at a frame; returns false when it cannot.
     virtual bool seek(int64_t frame) = 0;
+    // The length as now known: the exact count once a decoder that had only an
+    // estimate at open has it, else info().totalFrames. Any thread.
+    virtual int64_t totalFrames() const { return info().totalFrames; }
 };
 
 // Opens a decoder for a file by its content; null with *error set when the file

@@ -1,6 +1,7 @@
 #include "MpegDecoder.h"
 
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -17,10 +18,15 @@ namespace
 {
 
 constexpr int kLayer3DecoderDelay = 529;
+// Streams up to this size are scanned for their length at the open (a few
+// milliseconds even from a slow disk); longer ones are not.
+constexpr int64_t kScanAtOpenBytes = 1 << 20;
 
 mpg123_ssize_t windowRead(void *handle, void *buffer, size_t bytes)
 {
     auto *w = static_cast<MpegDecoder::Window *>(handle);
+    if (w->stop && w->stop->load(std::memory_order_relaxed))
+        return -1; // the decoder is closing: its length count is given up
     const int64_t left = w->end - w->start - w->pos;
     if (left <= 0)
         return 0;
@@ -84,6 +90,90 @@ void initLibrary()
     std::call_once(once, [] { mpg123_init(); });
 }
 
+uint32_t bigEndian32(const unsigned char *p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// What a layer III stream's first frame says of its length: an encoder's
+// Xing or Info header (LAME writes one, with the encoder's delay and padding
+// beside it), which mpg123 reads for the length it gives without a scan.
+struct LengthHeader {
+    int64_t frames = -1; // -1: no header with a frame count
+    int64_t bytes = -1;  // the stream's size as the header gives it, -1: none
+};
+
+LengthHeader readLengthHeader(int fd, int64_t start, int64_t end)
+{
+    LengthHeader h;
+    unsigned char b[64] = {};
+    const int64_t want = std::min<int64_t>(sizeof b, end - start);
+    if (want < 4 || pread(fd, b, static_cast<size_t>(want), start) != want)
+        return h;
+    if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0 || ((b[1] >> 1) & 3) != 1)
+        return h; // no frame here, or not layer III: no such header
+    const bool mpeg1 = ((b[1] >> 3) & 3) == 3;
+    const bool mono = ((b[3] >> 6) & 3) == 3;
+    const int at = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    if (at + 16 > want || (std::memcmp(b + at, "Xing", 4) != 0 && std::memcmp(b + at, "Info", 4) != 0))
+        return h;
+    const uint32_t flags = bigEndian32(b + at + 4);
+    int next = at + 8;
+    if (flags & 1) {
+        h.frames = bigEndian32(b + next);
+        next += 4;
+    }
+    if (flags & 2)
+        h.bytes = bigEndian32(b + next);
+    return h;
+}
+
+// The header is taken for the length only when its size matches the
+// stream's within 1% (as mpg123 itself judges it): a stream of several
+// encodings joined end to end keeps the first one's header, which counts the
+// first part alone.
+bool headerGivesLength(const LengthHeader &h, int64_t streamBytes)
+{
+    if (h.frames <= 0)
+        return false;
+    return h.bytes < 0 || std::llabs(h.bytes - streamBytes) * 100 <= streamBytes;
+}
+
+// A layer III decoder puts out 529 frames of its own delay first. With a
+// trustworthy encoder tag mpg123 removes them along with the encoder's
+// delay and padding; without one (or with one whose counts are false) it
+// removes nothing, and the decoder's own delay is removed here.
+int ownDecoderDelay(mpg123_handle *mh, off_t length)
+{
+    mpg123_frameinfo first{};
+    if (mpg123_info(mh, &first) == MPG123_OK && first.layer == 3 &&
+        length == static_cast<off_t>(mpg123_framelength(mh)) * mpg123_spf(mh) && length > kLayer3DecoderDelay)
+        return kLayer3DecoderDelay;
+    return 0;
+}
+
+// Quiet, gapless, tags skipped (the tag reader handles them; a damaged tag
+// must not cost memory here), and a bounded search for sync after damage.
+void configure(mpg123_handle *mh)
+{
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0);
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, 16384, 0);
+    mpg123_format_none(mh);
+    const long *rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+}
+
+std::mutex hooksMutex;
+MpegDecoder::LengthCountHooks &lengthCountHooks()
+{
+    static MpegDecoder::LengthCountHooks hooks;
+    return hooks;
+}
+
 } // namespace
 
 std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t start, int64_t end,
@@ -97,6 +187,7 @@ std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t 
     d->window_.file = file->releaseAsStream();
     d->window_.start = start;
     d->window_.end = end;
+    d->window_.stop = &d->stopCount_;
     if (!d->window_.file) {
         *error = "The file cannot be opened: " + path;
         return nullptr;
@@ -111,16 +202,7 @@ std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t 
         return nullptr;
     }
     mpg123_handle *mh = d->handle_;
-    // Quiet, gapless, tags skipped (the tag reader handles them; a damaged tag
-    // must not cost memory here), and a bounded search for sync after damage.
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0);
-    mpg123_param(mh, MPG123_RESYNC_LIMIT, 16384, 0);
-    mpg123_format_none(mh);
-    const long *rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i)
-        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    configure(mh);
     if (mpg123_replace_reader_handle(mh, windowRead, windowSeek, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh, &d->window_) != MPG123_OK) {
         *error = "The MPEG stream cannot be opened: " + path;
@@ -140,18 +222,31 @@ std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t 
     // another channel count is converted to it rather than changing the layout.
     mpg123_format_none(mh);
     mpg123_format(mh, rate, channels, MPG123_ENC_FLOAT_32);
-    mpg123_scan(mh);
-    off_t length = mpg123_length(mh);
-    // A layer III decoder puts out 529 frames of its own delay first. With a
-    // trustworthy encoder tag mpg123 removes them along with the encoder's
-    // delay and padding; without one (or with one whose counts are false) it
-    // removes nothing, and the decoder's own delay is removed here.
-    mpg123_frameinfo first{};
-    if (mpg123_info(mh, &first) == MPG123_OK && first.layer == 3 &&
-        length == static_cast<off_t>(mpg123_framelength(mh)) * mpg123_spf(mh) && length > kLayer3DecoderDelay)
-        d->skip_ = kLayer3DecoderDelay;
+    // The length. A short stream is scanned here, as it always was: the scan
+    // takes a moment. A longer one takes it from the encoder's header when
+    // that matches the stream's size; else it is estimated from the size
+    // (scaled by the header's, or over the first frame) and the stream is
+    // scanned on a thread of its own, which the first read or seek waits for,
+    // so the open never reads the whole file.
+    const int64_t streamBytes = end - start;
+    off_t length = 0;
+    bool counting = false;
+    if (streamBytes <= kScanAtOpenBytes) {
+        mpg123_scan(mh);
+        length = mpg123_length(mh);
+    } else {
+        const LengthHeader header = readLengthHeader(fileno(d->window_.file), start, end);
+        length = mpg123_length(mh);
+        counting = !headerGivesLength(header, streamBytes);
+        if (counting && header.bytes > 0 && length > 0)
+            length = static_cast<off_t>(static_cast<double>(length) * static_cast<double>(streamBytes) /
+                                        static_cast<double>(header.bytes));
+    }
+    d->skip_ = ownDecoderDelay(mh, length);
     length -= d->skip_;
-    if (length <= 0 || !d->seek(0)) {
+    mpg123_frameinfo first{};
+    mpg123_info(mh, &first);
+    if (length <= 0 || (!counting && !d->seek(0))) {
         *error = "The MPEG stream has no decodable length: " + path;
         return nullptr;
     }
@@ -159,11 +254,58 @@ std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t 
     d->info_.sampleRate = static_cast<int>(rate);
     d->info_.totalFrames = length;
     d->info_.bitRateKbps = averageBitRate(mh, first, end - start, rate, static_cast<double>(length) / rate);
+    if (counting) {
+        MpegDecoder *self = d.get();
+        d->counter_ = std::thread([self] { self->countLength(); });
+    }
     return d;
+}
+
+void MpegDecoder::setLengthCountHooks(LengthCountHooks hooks)
+{
+    std::lock_guard<std::mutex> lock(hooksMutex);
+    lengthCountHooks() = std::move(hooks);
+}
+
+// The counting thread: the decoder's own handle is scanned, so that it
+// decodes and seeks as after a scan at the open, and is left at the start.
+void MpegDecoder::countLength()
+{
+    LengthCountHooks hooks;
+    {
+        std::lock_guard<std::mutex> lock(hooksMutex);
+        hooks = lengthCountHooks();
+    }
+    if (hooks.beforeCount)
+        hooks.beforeCount();
+    if (!stopCount_.load() && mpg123_scan(handle_) == MPG123_OK && !stopCount_.load()) {
+        const off_t length = mpg123_length(handle_);
+        skip_ = ownDecoderDelay(handle_, length);
+        if (length - skip_ > 0)
+            counted_.store(length - skip_);
+    }
+    mpg123_seek(handle_, static_cast<off_t>(skip_), SEEK_SET);
+    if (hooks.afterCount)
+        hooks.afterCount();
+}
+
+void MpegDecoder::waitForCount()
+{
+    if (counter_.joinable())
+        counter_.join();
+}
+
+int64_t MpegDecoder::totalFrames() const
+{
+    const int64_t counted = counted_.load();
+    return counted >= 0 ? counted : info_.totalFrames;
 }
 
 MpegDecoder::~MpegDecoder()
 {
+    stopCount_.store(true);
+    if (counter_.joinable())
+        counter_.join();
     if (handle_) {
         mpg123_close(handle_);
         mpg123_delete(handle_);
@@ -174,6 +316,7 @@ MpegDecoder::~MpegDecoder()
 
 long MpegDecoder::read(float *interleaved, long maxFrames)
 {
+    waitForCount();
     const size_t frameBytes = sizeof(float) * info_.channels;
     auto *out = reinterpret_cast<unsigned char *>(interleaved);
     size_t filled = 0;
@@ -198,6 +341,7 @@ long MpegDecoder::read(float *interleaved, long maxFrames)
 
 bool MpegDecoder::seek(int64_t frame)
 {
+    waitForCount();
     return mpg123_seek(handle_, static_cast<off_t>(frame + skip_), SEEK_SET) >= 0;
 }
 

@@ -114,6 +114,14 @@ int Playback::state() const
     return s;
 }
 
+std::string Playback::takeDeviceLoss()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string fault;
+    fault.swap(deviceLoss_);
+    return fault;
+}
+
 void Playback::post(Request r, int newState)
 {
     {
@@ -152,7 +160,9 @@ void Playback::resume()
 
 void Playback::seek(int64_t frame)
 {
-    frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, info_.totalFrames - 1));
+    // The end is applied where the seek is made: the length may still be an
+    // estimate now (see Decoder::totalFrames).
+    frame = std::max<int64_t>(frame, 0);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (failed_)
@@ -173,7 +183,7 @@ int64_t Playback::heardTrackFrame()
         if (state() == Stopped)
             return 0;
         if (state() == Paused && pendingSeek_ >= 0)
-            return pendingSeek_;
+            return std::min(pendingSeek_, std::max<int64_t>(0, totalFrames() - 1));
     }
     const int64_t heard = output_->heardFrames();
     std::lock_guard<std::mutex> lock(markerMutex_);
@@ -185,7 +195,7 @@ int64_t Playback::heardTrackFrame()
     const double t = heard <= m.outIndex
                          ? m.trackFrame
                          : m.trackFrame + static_cast<double>(heard - m.outIndex) * m.trackPerFrame;
-    return std::clamp<int64_t>(static_cast<int64_t>(t), 0, info_.totalFrames);
+    return std::clamp<int64_t>(static_cast<int64_t>(t), 0, totalFrames());
 }
 
 long Playback::pull(float *out, long frames)
@@ -244,7 +254,7 @@ void Playback::run()
         // A stream without its device is released, never stopped: a stop
         // would wait for buffers that nothing plays any more.
         outputRunning_ = false;
-        fail(e.what());
+        fail(e.what(), true);
     } catch (const std::exception &e) {
         fail(std::string("Playback stopped after a fault: ") + e.what() + ".");
     } catch (...) {
@@ -255,12 +265,14 @@ void Playback::run()
 }
 
 // Render thread, after an exception left renderLoop.
-void Playback::fail(const std::string &reason)
+void Playback::fail(const std::string &reason, bool deviceLost)
 {
     setLastError(reason);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         failed_ = true;
+        if (deviceLost)
+            deviceLoss_ = reason;
         requests_.clear();
         mode_ = Mode::Idle;
         rampingOut_ = false;
@@ -460,7 +472,14 @@ void Playback::finishRamp()
 void Playback::restartAt(int64_t frame, bool fadeIn, bool fromStart)
 {
     skippingSilence_ = fromStart && frame == 0 && params_.skipLeadingSilence.load();
-    if (!seekDecoder(frame)) {
+    bool sought = seekDecoder(frame);
+    // A place past the end is the last frame. The decoder's length is known
+    // by now: a decoder still counting it has finished in its seek.
+    if (const int64_t last = std::max<int64_t>(0, totalFrames() - 1); frame > last) {
+        frame = last;
+        sought = seekDecoder(frame);
+    }
+    if (!sought) {
         frame = 0;
         seekDecoder(0);
     }
@@ -599,7 +618,7 @@ void Playback::drainStretch(bool lastFrames)
 void Playback::emit(float *frames, long count, double trackFrame, double trackPerFrame)
 {
     equalizer_.process(frames, count);
-    fader_.process(frames, count, trackFrame, trackPerFrame, info_.totalFrames, params_.fadeOut.load());
+    fader_.process(frames, count, trackFrame, trackPerFrame, totalFrames(), params_.fadeOut.load());
     volume_.process(frames, count);
     const int64_t at = ring_.written();
     analyzer_.push(frames, count, at);

@@ -38,6 +38,8 @@ class Playback : public FrameSource
     ~Playback() override;
 
     const StreamInfo &info() const { return info_; }
+    // The track's length as now known (see Decoder::totalFrames). Any thread.
+    int64_t totalFrames() const { return decoder_->totalFrames(); }
 
     // Engine control thread.
     void play();
@@ -48,6 +50,9 @@ class Playback : public FrameSource
 
     // Any thread.
     int state() const;
+    // Why the render thread ended this playback when its device went away,
+    // the first time it is asked; empty otherwise.
+    std::string takeDeviceLoss();
     // The track frame being heard now (0 while stopped).
     int64_t heardTrackFrame();
     // The output stream index being heard now (for the analyzer).
@@ -84,7 +89,7 @@ class Playback : public FrameSource
     // Render thread.
     void run();
     void renderLoop();
-    void fail(const std::string &reason);
+    void fail(const std::string &reason, bool deviceLost = false);
     void apply(const Request &r);
     void renderStep();
     void finishRamp();
@@ -116,7 +121,8 @@ class Playback : public FrameSource
     std::deque<Request> requests_;
     std::atomic<int> state_{Stopped}; // written under mutex_, read anywhere
     bool quit_ = false;
-    bool failed_ = false; // the render thread ended this playback after a fault
+    bool failed_ = false;    // the render thread ended this playback after a fault
+    std::string deviceLoss_; // the device went away: why, until takeDeviceLoss hands it out
     std::atomic<bool> quitting_{false};
     enum class Mode { Idle, Running, Paused } mode_ = Mode::Idle;
     bool rampingOut_ = false;

@@ -232,10 +232,16 @@ std::string Player::takeNotice()
     return notice;
 }
 
+std::string Player::takeDeviceLoss()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    return playback_ ? playback_->takeDeviceLoss() : std::string();
+}
+
 int64_t Player::totalFrames()
 {
     std::lock_guard<std::mutex> lock(control_);
-    return playback_ ? playback_->info().totalFrames : 0;
+    return playback_ ? playback_->totalFrames() : 0;
 }
 
 void Player::setSoftVolume(int left, int right)

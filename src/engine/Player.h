@@ -44,6 +44,8 @@ class Player
     // What the user is to be told once about the output (the null output
     // standing in for a missing device), then empty.
     std::string takeNotice();
+    // Why the open track's playback ended when its device went away, once; empty otherwise.
+    std::string takeDeviceLoss();
 
     // Staged until reload.
     void setSoftVolume(int left, int right);

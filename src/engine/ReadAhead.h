@@ -24,6 +24,7 @@ class ReadAhead : public Decoder
     ReadAhead(std::unique_ptr<Decoder> inner, long frames);
 
     const StreamInfo &info() const override { return inner_->info(); }
+    int64_t totalFrames() const override { return inner_->totalFrames(); }
     long read(float *interleaved, long maxFrames) override;
     bool seek(int64_t frame) override;
 

@@ -45,9 +45,16 @@ ResampledDecoder::ResampledDecoder(std::unique_ptr<Decoder> inner, std::unique_p
     input_.resize(static_cast<size_t>(kInputChunkFrames) * info_.channels);
 }
 
+int64_t ResampledDecoder::totalFrames() const
+{
+    const int64_t inner = inner_->totalFrames();
+    return inner == inner_->info().totalFrames ? info_.totalFrames
+                                               : std::llround(static_cast<double>(inner) * ratio_);
+}
+
 long ResampledDecoder::read(float *interleaved, long maxFrames)
 {
-    const long want = static_cast<long>(std::min<int64_t>(maxFrames, info_.totalFrames - position_));
+    const long want = static_cast<long>(std::min<int64_t>(maxFrames, totalFrames() - position_));
     const int channels = info_.channels;
     long done = 0;
     while (done < want) {
@@ -85,8 +92,14 @@ long ResampledDecoder::read(float *interleaved, long maxFrames)
 
 bool ResampledDecoder::seek(int64_t frame)
 {
-    frame = std::clamp<int64_t>(frame, 0, info_.totalFrames);
-    if (!inner_->seek(std::llround(static_cast<double>(frame) / ratio_)))
+    frame = std::max<int64_t>(frame, 0);
+    bool sought = inner_->seek(std::llround(static_cast<double>(frame) / ratio_));
+    // Past the end is the end; the inner length is known once it has sought.
+    if (frame > totalFrames()) {
+        frame = totalFrames();
+        sought = inner_->seek(std::llround(static_cast<double>(frame) / ratio_));
+    }
+    if (!sought)
         return false;
     resampler_->clear();
     inputAt_ = inputFrames_ = 0;

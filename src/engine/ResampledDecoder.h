@@ -31,6 +31,7 @@ class ResampledDecoder : public Decoder
     const StreamInfo &info() const override { return info_; }
     long read(float *interleaved, long maxFrames) override;
     bool seek(int64_t frame) override;
+    int64_t totalFrames() const override;
 
   private:
     ResampledDecoder(std::unique_ptr<Decoder> inner, std::unique_ptr<Resampler> resampler, int outRateHz);

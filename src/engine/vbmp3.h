@@ -199,6 +199,10 @@ VBMP3_API int vbmp3_getUnderruns(int toLastError);
  * usable device and plays without sound; not OK again until a device has
  * played and gone missing once more. */
 VBMP3_API int vbmp3_getOutputNotice(char *buffer, int size);
+/* OK once, with the sentence copied, after the open track's playback was
+ * ended because its sound device went away: the state is 0 then, as at the
+ * track's end, and this tells the two apart. */
+VBMP3_API int vbmp3_getDeviceLoss(char *buffer, int size);
 
 #ifdef __cplusplus
 }

@@ -133,6 +133,16 @@ VBMP3_API int vbmp3_getOutputNotice(char *buffer, int size)
     });
 }
 
+VBMP3_API int vbmp3_getDeviceLoss(char *buffer, int size)
+{
+    return engine::guarded([&]() -> int {
+        const std::string fault = Player::instance().takeDeviceLoss();
+        if (buffer && size > 0)
+            engine::copyField(buffer, static_cast<size_t>(size), fault);
+        return fault.empty() ? kNotOk : kOk;
+    });
+}
+
 VBMP3_API int vbmp3_getTotalSamples(void)
 {
     return engine::guarded([&]() -> int { return static_cast<int>(Player::instance().totalFrames()); });

@@ -116,8 +116,12 @@ void Monitor::tick()
         d.setLabel(4, remaining.text(player.totalLength() - st.PlayPosition, &common::Format::minSec));
         d.setSeekLine(st.PlayPosition);
     }
-    if (st.EngineState == 0)
+    if (st.EngineState == 0) {
         d.clearSeekBar();
+        // Stopped because the device went away, not at the track's end:
+        // told, and the play modes below see PlayRequested off.
+        player.reportDeviceLoss();
+    }
 
     if (!st.CurrentTrackPath.isEmpty() && sequencingStep)
         sequencingStep();

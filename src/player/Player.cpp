@@ -114,6 +114,45 @@ void Player::mEditPlayCountAllCrear()
     plays.mEditPlayCountAllCrear(ask);
 }
 
+void Player::showHoldingSequence(const common::MessageBox &box)
+{
+    ++st.openErrorShowing;
+    ask.message(box);
+    --st.openErrorShowing;
+}
+
+void Player::reportOutputNotice()
+{
+    char notice[512] = {};
+    if (!common::Engine::ok(eng.getOutputNotice(notice, sizeof notice)))
+        return;
+    showHoldingSequence(common::MessageBox{
+        QStringLiteral("サウンドデバイス警告"),
+        {QStringLiteral("サウンドデバイスが見つかりません。"), QStringLiteral("音を出さずに再生します。")},
+        common::MessageBox::Icon::Warning,
+        common::MessageBox::Buttons::Ok});
+}
+
+bool Player::reportDeviceLoss()
+{
+    if (!engineReady())
+        return false;
+    // The engine's own sentence stays out of the Japanese box.
+    char why[512] = {};
+    if (!common::Engine::ok(eng.getDeviceLoss(why, sizeof why)))
+        return false;
+    // Off before the box: the timer ticks on while it is shown.
+    st.PlayRequested = false;
+    scroll->stop();
+    parkStrip();
+    showHoldingSequence(common::MessageBox{QStringLiteral("再生エラー"),
+                                           {QStringLiteral("サウンドデバイスから音を出せなくなりました。"),
+                                            QStringLiteral("再生を停止しました。")},
+                                           common::MessageBox::Icon::Warning,
+                                           common::MessageBox::Buttons::Ok});
+    return true;
+}
+
 void Player::OpenTrack()
 {
     if (!engineReady())
@@ -139,6 +178,7 @@ void Player::OpenTrack()
         return;
     }
 
+    reportOutputNotice();
     int unusedPosition = 0;
     st.EngineState = eng.getState(&unusedPosition);
     shown.setLabelVisible(16, false);

@@ -26,6 +26,7 @@ namespace common
 {
 class Engine;
 class Prompts;
+struct MessageBox;
 } // namespace common
 namespace settings
 {
@@ -84,6 +85,12 @@ class Player : public QObject
     // open editor keep their texts. Gives the tag read, nullopt when none.
     enum class TagBoxes { Fill, KeepEdits };
     std::optional<tags::TagFields> ReadTrackTag(TagBoxes boxes = TagBoxes::Fill);
+    // After the engine's play has stopped: when the sound device went away,
+    // the play sequence stops (PlayRequested off, so the
+    // play modes do not run through the list on a device that plays nothing)
+    // and the playback error is shown. True when the device went away.
+    bool reportDeviceLoss();
+
     // mTagEdit (Ctrl+T): with a track open, ReadTrackTag and show the editor.
     void mTagEdit();
 
@@ -128,6 +135,11 @@ class Player : public QObject
 
   private:
     void showRemaining(bool remaining);
+    // After an open: the engine found no sound device and plays without sound
+    // (it says so once, until a device has played again).
+    void reportOutputNotice();
+    // A box shown while the sequencing waits for it.
+    void showHoldingSequence(const common::MessageBox &box);
     void showTotalSeconds(bool seconds);
     void fillGenreList();
     void onOptionChanged(int key);

@@ -38,7 +38,6 @@ class SeekPlaybackTest : public EngineTest, public ::testing::WithParamInterface
         }
         const int ch = d->info().channels;
         const int rate = d->info().sampleRate;
-        const int64_t total = d->info().totalFrames;
         const int64_t keepFrom = std::max<int64_t>(0, static_cast<int64_t>(seconds - 1) * rate);
         std::vector<float> tail, buf(4096 * ch);
         int64_t at = 0;
@@ -47,6 +46,7 @@ class SeekPlaybackTest : public EngineTest, public ::testing::WithParamInterface
                 if (at + i >= keepFrom)
                     tail.insert(tail.end(), buf.begin() + i * ch, buf.begin() + (i + 1) * ch);
         d.reset();
+        const int64_t total = at; // every frame decoded: the length to the frame
 
         const std::string out = path("seek.wav");
         TrackInfo info{};

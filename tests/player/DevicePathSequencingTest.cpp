@@ -61,8 +61,38 @@ double frequencyOf(const std::vector<float> &left, long begin, long end)
     return end > begin ? crossings * static_cast<double>(kRate) / static_cast<double>(end - begin) : 0;
 }
 
+// The program's player logic over a song list, the engine on the default
+// output (the private server's, or none).
+struct DeviceProgram {
+    DeviceProgram(common::Engine &engine, const QString &dir, common::Prompts &prompts,
+                  songlist::SongList &songs)
+        : tagEditor(dir), player(dir, engine, prompts, options, tagEditor), sequencer(player, songs)
+    {
+        options.setOn(Options::OpenFileFastPlay, false);
+    }
+    settings::Options options;
+    tags::TagEditorModel tagEditor;
+    player::Player player;
+    player::Sequencer sequencer;
+};
+
 class DevicePathSequencing : public SongListFixture
 {
+  protected:
+    // Tones of the given frequencies appended to the list; their paths, or
+    // fewer when one could not be written.
+    QStringList addTones(const QString &prefix, double seconds, const std::vector<double> &hz)
+    {
+        QStringList paths;
+        for (size_t i = 0; i < hz.size(); ++i) {
+            const QString path = file(prefix + QString::number(i) + QStringLiteral(".wav"));
+            if (!testsupport::writeToneWav(path, seconds, kRate, 2, hz[i], 0.3))
+                break;
+            songs->appendEntry(songlist::FolderScan::entryFor(path));
+            paths << path;
+        }
+        return paths;
+    }
 };
 
 TEST_F(DevicePathSequencing, TrackRepeatAndRandomPlayGoOnFromASongsEndOnTheDevice)
@@ -74,24 +104,18 @@ TEST_F(DevicePathSequencing, TrackRepeatAndRandomPlayGoOnFromASongsEndOnTheDevic
     common::Engine *engine = sharedEngine();
     ASSERT_TRUE(engine) << engineProblem();
     ASSERT_TRUE(common::Engine::ok(engine->setOutput("default")));
-    settings::Options options;
-    tags::TagEditorModel tagEditor(dir.path());
-    player::Player player(dir.path(), *engine, prompts, options, tagEditor);
-    player::Sequencer sequencer(player, *songs);
+    DeviceProgram program(*engine, dir.path(), prompts, *songs);
+    settings::Options &options = program.options;
+    player::Player &player = program.player;
+    player::Sequencer &sequencer = program.sequencer;
     ASSERT_TRUE(player.counts().load());
-    options.setOn(Options::OpenFileFastPlay, false);
     options.setOn(Options::EqualMusic, false);
     options.setOn(Options::ListReturnMode01, false); // the last song ends track play
     sequencer.mSetUptoDown();
     sequencer.draw = [] { return 0.7; }; // random play takes the third entry
-    const double hz[] = {300, 600, 1200};
-    QStringList paths;
-    for (int i = 0; i < 3; ++i) {
-        const QString path = file(QStringLiteral("t%1.wav").arg(i));
-        ASSERT_TRUE(testsupport::writeToneWav(path, 1.0, kRate, 2, hz[i], 0.3));
-        songs->appendEntry(songlist::FolderScan::entryFor(path));
-        paths << path;
-    }
+    const std::vector<double> hz = {300, 600, 1200};
+    const QStringList paths = addTones(QStringLiteral("t"), 1.0, hz);
+    ASSERT_EQ(paths.size(), 3);
     struct Case {
         const char *what;
         Options::Key mode;
@@ -161,6 +185,97 @@ TEST_F(DevicePathSequencing, TrackRepeatAndRandomPlayGoOnFromASongsEndOnTheDevic
             }
         }
     }
+    engine->close();
+}
+
+// The sound server killed mid-song in track play: the program shows its
+// playback error once, with the engine's reason, and the list stops where it
+// was; ticks while the box is open and after it move nothing on.
+TEST_F(DevicePathSequencing, ALostDeviceIsToldOnceAndStopsTheList)
+{
+    if (enginetest::rerunOnPrivateSoundServer())
+        return;
+    enginetest::SoundServer server;
+    ASSERT_TRUE(server.start()) << server.why().toStdString();
+    common::Engine *engine = sharedEngine();
+    ASSERT_TRUE(engine) << engineProblem();
+    ASSERT_TRUE(common::Engine::ok(engine->setOutput("default")));
+    DeviceProgram program(*engine, dir.path(), prompts, *songs);
+    player::Player &player = program.player;
+    ASSERT_TRUE(player.counts().load());
+    program.options.setOn(Options::TrackPlay, true);
+    program.sequencer.mSetUptoDown();
+    const QStringList paths = addTones(QStringLiteral("t"), 3.0, {440, 440, 440});
+    ASSERT_EQ(paths.size(), 3);
+    songs->SelectEntry(0);
+    songs->playSelected();
+    ASSERT_EQ(player.state().CurrentTrackPath, paths[0]);
+    // Playing on the device: its clock has passed the first frames.
+    QElapsedTimer t;
+    t.start();
+    while (engine->getPlaySamples() <= 0) {
+        ASSERT_LT(t.elapsed(), 10000) << "the song did not start on the device";
+        player.monitor().tick();
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(prompts.boxes.isEmpty());
+    int ticksWhileOpen = 0;
+    prompts.whileOpen = [&] {
+        for (; ticksWhileOpen < 20; ++ticksWhileOpen)
+            player.monitor().tick();
+    };
+    server.kill();
+    while (prompts.boxes.isEmpty()) {
+        ASSERT_LT(t.elapsed(), 20000) << "the loss was not told";
+        player.monitor().tick();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(ticksWhileOpen, 20);
+    for (int i = 0; i < 50; ++i) {
+        player.monitor().tick();
+        QThread::msleep(2);
+    }
+    ASSERT_EQ(prompts.boxes.size(), 1) << prompts.titles().join(QStringLiteral(", ")).toStdString();
+    const common::MessageBox &box = prompts.boxes.first();
+    EXPECT_EQ(box.title, QStringLiteral("再生エラー"));
+    EXPECT_EQ(box.icon, common::MessageBox::Icon::Warning);
+    EXPECT_EQ(box.lines, (QStringList{QStringLiteral("サウンドデバイスから音を出せなくなりました。"),
+                                      QStringLiteral("再生を停止しました。")}))
+        << "no sentence of the engine's own in the box";
+    EXPECT_FALSE(player.state().PlayRequested);
+    EXPECT_EQ(player.state().CurrentTrackPath, paths[0]) << "the list stayed where the device went";
+    QFile counts(player.counts().filePath());
+    ASSERT_TRUE(counts.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(counts.readAll());
+    EXPECT_TRUE(text.contains(paths[0]));
+    EXPECT_FALSE(text.contains(paths[1]));
+    engine->close();
+}
+
+// No sound server at all: the first open says once that the songs play
+// without sound; the next song's open says nothing again, and plays.
+TEST_F(DevicePathSequencing, PlayingWithoutADeviceIsToldOnce)
+{
+    if (enginetest::rerunOnPrivateSoundServer())
+        return;
+    common::Engine *engine = sharedEngine();
+    ASSERT_TRUE(engine) << engineProblem();
+    ASSERT_TRUE(common::Engine::ok(engine->setOutput("default")));
+    DeviceProgram program(*engine, dir.path(), prompts, *songs);
+    player::Player &player = program.player;
+    const QStringList paths = addTones(QStringLiteral("q"), 0.5, {440, 440});
+    ASSERT_EQ(paths.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        songs->SelectEntry(i);
+        songs->playSelected();
+        ASSERT_EQ(player.state().CurrentTrackPath, paths[i]);
+        EXPECT_EQ(player.state().EngineState, 1) << "plays, without sound";
+    }
+    ASSERT_EQ(prompts.boxes.size(), 1) << prompts.titles().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(prompts.boxes.first().title, QStringLiteral("サウンドデバイス警告"));
+    EXPECT_EQ(prompts.boxes.first().lines, QStringList({QStringLiteral("サウンドデバイスが見つかりません。"),
+                                                        QStringLiteral("音を出さずに再生します。")}));
     engine->close();
 }
 
