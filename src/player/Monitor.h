@@ -45,6 +45,9 @@ class Monitor : public QObject
     // Nothing but the clock's second can move the display, and no tick step
     // can act: the state this waits on changes only by a command.
     bool quiet() const;
+    // The wait in ms from the last scheduling to the own timer's next tick;
+    // -1 while that timer is off (the scroll's steps tick instead).
+    int nextTickIn() const { return timer.isActive() ? timer.interval() : -1; }
 
     // Step 5 of the tick, the play-mode sequencing: all of it (the OpenPending
     // rule, repeat, track, random, and the stopped-with-no-mode rule). Filled
