@@ -71,7 +71,7 @@ void Monitor::scheduleNext()
     int next = IntervalMs;
     if (quiet()) {
         // Just past the next second, when the clock label changes.
-        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        const qint64 ms = wallClock ? wallClock() : QDateTime::currentMSecsSinceEpoch();
         next = int(1000 - ms % 1000) + 1;
     }
     if (timer.interval() != next || next != IntervalMs)

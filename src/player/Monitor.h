@@ -45,6 +45,12 @@ class Monitor : public QObject
     // Nothing but the clock's second can move the display, and no tick step
     // can act: the state this waits on changes only by a command.
     bool quiet() const;
+    // The wait in ms from the last scheduling to the own timer's next tick;
+    // -1 while that timer is off (the scroll's steps tick instead).
+    int nextTickIn() const { return timer.isActive() ? timer.interval() : -1; }
+    // The clock (ms since the epoch) the wait for the next second is reckoned
+    // from; the system's unless another is given.
+    void setWallClock(std::function<qint64()> clock) { wallClock = std::move(clock); }
 
     // Step 5 of the tick, the play-mode sequencing: all of it (the OpenPending
     // rule, repeat, track, random, and the stopped-with-no-mode rule). Filled
@@ -74,6 +80,7 @@ class Monitor : public QObject
 
     Player &player;
     QTimer timer;
+    std::function<qint64()> wallClock;
     bool running = false;
     qint64 shownSecond = -1;
     Shown elapsed, remaining, pitch;

@@ -1,6 +1,7 @@
 #include "ui/ServerPicture.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -73,6 +74,27 @@ void putRows(xcb_connection_t *c, uint32_t drawable, uint32_t gc, uint8_t depth,
     }
 }
 
+// Qt answers an expose of a widget's native window by flushing what its backing
+// store holds for the widget, without painting it again. What the server drew
+// never reaches that store, so the flush would bring back an older picture (the
+// area's first white, an earlier place of the strip) and leave it there until
+// the next step, or for good while the picture stands still. The widget is
+// marked for painting first: the flush that follows paints it as it stands.
+class ExposeWatch : public QObject
+{
+  public:
+    explicit ExposeWatch(QWidget *widget) : widget(widget) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose)
+            widget->update();
+        return false;
+    }
+
+  private:
+    QWidget *widget;
+};
+
 } // namespace
 
 bool ServerPicture::available()
@@ -121,7 +143,7 @@ bool ServerPicture::prepare()
 {
     if (!owner->isVisible() || owner->window()->isMinimized() || owner->devicePixelRatioF() != 1.0)
         return false;
-    const QWindow *handle = owner->windowHandle();
+    QWindow *handle = owner->windowHandle();
     const auto id = uint32_t(owner->internalWinId());
     if (!handle || !handle->isExposed() || !id)
         return false;
@@ -142,6 +164,14 @@ bool ServerPicture::prepare()
             const uint32_t values[] = {0, 0};
             xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
         }
+    }
+    if (usable && watched != handle) {
+        if (!exposeWatch)
+            exposeWatch = std::make_unique<ExposeWatch>(owner);
+        if (watched)
+            watched->removeEventFilter(exposeWatch.get());
+        handle->installEventFilter(exposeWatch.get());
+        watched = handle;
     }
     return usable;
 }

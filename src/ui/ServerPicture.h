@@ -6,12 +6,17 @@
 // put into the window in one request instead. Used only on X11 at a device pixel ratio of 1, on a visual
 // whose pixels are laid out as QImage::Format_RGB32's; anywhere else show() answers false and the widget
 // paints itself as any other does. The widget's own paintEvent must draw the same pixels: exposes and the
-// first show are still Qt's, only the steps in between come here.
+// first show are still Qt's, only the steps in between come here. The steps never reach Qt's backing store,
+// so an expose of the window repaints the widget instead of flushing what that store still holds.
 #include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <cstdint>
+#include <memory>
 
 class QWidget;
+class QWindow;
 
 namespace ui
 {
@@ -58,6 +63,8 @@ class ServerPicture
     uint32_t gc = 0;
     uint8_t depth = 0;
     QSize pixmapSize;
+    std::unique_ptr<QObject> exposeWatch;
+    QPointer<QWindow> watched;
 };
 
 } // namespace ui

@@ -21,6 +21,34 @@ int position()
     return p;
 }
 
+// Polls until done() holds or a generous time passes (it waits for what the
+// engine does, never judges how long it took); true when it held.
+template <typename F> bool waitUntil(F done, std::chrono::milliseconds timeout = 30s)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// The wall-clock time since it was made. A paced output plays no faster than
+// the clock, so what is heard is bounded above by it on any machine, however
+// slow; below, only by what the engine reports having reached.
+struct Stopwatch {
+    std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+};
+constexpr double Rate = 44100;
+// What a paced output may count as heard beyond the clock: the block it takes
+// at once (8192 frames) and the clock's granularity.
+constexpr double Slack = 8192 / Rate + 0.05;
+
 TEST_F(EngineTest, StateIsStoppedWithoutAnOpenFile)
 {
     int p = -1;
@@ -71,23 +99,31 @@ TEST_F(EngineTest, PausedPlaybackHoldsItsPositionAndResumes)
     TrackInfo info{};
     ASSERT_TRUE(ok(vbmp3_open(path("p.wav").c_str(), &info)));
     vbmp3_play();
-    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(waitUntil([] { return vbmp3_getPlaySamples() >= Rate; })) << "a second heard";
+    // The pause is carried out on the engine's thread: what is heard stops
+    // moving soon after, where it was heard, not back at an earlier place.
+    const int before = vbmp3_getPlaySamples();
     vbmp3_pause();
     int p = -1;
     EXPECT_EQ(vbmp3_getState(&p), 2);
-    std::this_thread::sleep_for(300ms);
-    const int held = vbmp3_getPlaySamples();
-    EXPECT_NEAR(held, 1.2 * 44100, 0.3 * 44100);
-    std::this_thread::sleep_for(700ms);
+    int held = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        const int now = vbmp3_getPlaySamples();
+        std::this_thread::sleep_for(200ms);
+        return (held = vbmp3_getPlaySamples()) == now;
+    })) << "what is heard goes on moving while paused";
+    EXPECT_GE(held, before);
+    EXPECT_LT(held, 4 * int(Rate)) << "paused, not played to the end";
+    // Held however long the pause.
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(vbmp3_getPlaySamples(), held);
     EXPECT_EQ(vbmp3_getState(&p), 2);
-    EXPECT_EQ(p, 1);
+    EXPECT_EQ(p, held / int(Rate));
 
     vbmp3_restart();
     EXPECT_EQ(vbmp3_getState(&p), 1);
-    std::this_thread::sleep_for(500ms);
-    EXPECT_GT(vbmp3_getPlaySamples(), held + 44100 / 4);
-    EXPECT_TRUE(waitForState(0, 6000));
+    EXPECT_TRUE(waitUntil([&] { return vbmp3_getPlaySamples() > held + Rate / 4; })) << "resumed";
+    EXPECT_TRUE(waitForState(0, 30000));
 }
 
 TEST_F(EngineTest, SeekLandsWithinASecond)
@@ -97,11 +133,15 @@ TEST_F(EngineTest, SeekLandsWithinASecond)
     TrackInfo info{};
     ASSERT_TRUE(ok(vbmp3_open(path("s.mp3").c_str(), &info)));
     vbmp3_play();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitUntil([] { return vbmp3_getPlaySamples() > 0; }));
     for (int target : {8, 2, 10}) {
+        // The first place shown away from the old one is the new one.
+        const int from = position();
         vbmp3_seek(target);
-        std::this_thread::sleep_for(400ms);
-        EXPECT_NEAR(position(), target, 1) << "seek to " << target;
+        int shown = from;
+        ASSERT_TRUE(waitUntil([&] { return std::abs((shown = position()) - from) > 1; }))
+            << "seek to " << target;
+        EXPECT_NEAR(shown, target, 1) << "seek to " << target;
         EXPECT_EQ(vbmp3_getState(nullptr), 1);
     }
     // A seek while paused is shown at once and played from on resume.
@@ -109,8 +149,11 @@ TEST_F(EngineTest, SeekLandsWithinASecond)
     vbmp3_seek(4);
     EXPECT_EQ(position(), 4);
     vbmp3_restart();
-    std::this_thread::sleep_for(400ms);
-    EXPECT_NEAR(position(), 4, 1);
+    // Until the resume is carried out the place before the pause may show;
+    // the first one away from it is the place sought.
+    int shown = 10;
+    ASSERT_TRUE(waitUntil([&] { return std::abs((shown = position()) - 10) > 1; }));
+    EXPECT_NEAR(shown, 4, 1);
 }
 
 TEST_F(EngineTest, StopReturnsToTheStart)
@@ -120,28 +163,50 @@ TEST_F(EngineTest, StopReturnsToTheStart)
     TrackInfo info{};
     ASSERT_TRUE(ok(vbmp3_open(path("st.wav").c_str(), &info)));
     vbmp3_play();
-    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(waitUntil([] { return vbmp3_getPlaySamples() >= Rate; }));
     vbmp3_stop();
     int p = -1;
     EXPECT_EQ(vbmp3_getState(&p), 0);
     EXPECT_EQ(p, 0);
+    const int stoppedAt = int(Rate);
+    const Stopwatch sincePlay;
     vbmp3_play();
-    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(vbmp3_getState(&p), 1);
-    EXPECT_EQ(p, 0);
+    // Until the play is carried out the place before the stop may show; then
+    // it plays from the start.
+    int heard = stoppedAt;
+    ASSERT_TRUE(waitUntil([&] { return (heard = vbmp3_getPlaySamples()) < stoppedAt; }))
+        << "played on from where it stopped";
+    EXPECT_LE(heard, (sincePlay.seconds() + Slack) * Rate) << "played from the start again";
 }
 
 TEST_F(EngineTest, PositionIsInTrackTimeAtDoubleSpeed)
 {
     ASSERT_TRUE(writeToneWav(path("fast.wav"), 440, 10.0));
-    vbmp3_setOutput("null");
+    // What is heard is written out as fast as it comes: at x2 the output takes
+    // half the track's frames, while the position counts the track's own.
+    const std::string heard = path("fast.heard.wav");
+    ASSERT_TRUE(ok(vbmp3_setOutput(("wav:" + heard).c_str())));
     vbmp3_setStepPitch(2, 5);
     TrackInfo info{};
     ASSERT_TRUE(ok(vbmp3_open(path("fast.wav").c_str(), &info)));
     vbmp3_play();
-    std::this_thread::sleep_for(1500ms);
-    // 1.5 s heard at x2 is 3 s of the track.
-    EXPECT_NEAR(vbmp3_getPlaySamples(), 3.0 * 44100, 0.5 * 44100);
+    int most = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        most = std::max(most, vbmp3_getPlaySamples());
+        return vbmp3_getState(nullptr) == 0;
+    }));
+    const long frames = long(readWav(heard).frames());
+    EXPECT_NEAR(frames, 10.0 * Rate / 2, 0.1 * Rate) << "x2 plays the track in half its time";
+    EXPECT_LE(most, 10 * int(Rate));
+    EXPECT_GT(most, frames) << "the position counted the output's frames, not the track's";
+    // Paced, the position runs at twice the clock, never faster.
+    vbmp3_setOutput("null");
+    ASSERT_TRUE(ok(vbmp3_open(path("fast.wav").c_str(), &info)));
+    const Stopwatch sincePlay;
+    vbmp3_play();
+    ASSERT_TRUE(waitUntil([] { return vbmp3_getPlaySamples() >= 3 * Rate; }));
+    EXPECT_GE(sincePlay.seconds() + Slack, 1.5) << "3 s of the track heard in less than 1.5 s at x2";
 }
 
 TEST_F(EngineTest, CallsFromAnotherThreadWhilePlayingAreSafe)
@@ -251,12 +316,14 @@ TEST_F(EngineTest, DefaultOutputPlaysInRealTimeWithOrWithoutADevice)
     ASSERT_TRUE(ok(vbmp3_setOutput("default")));
     TrackInfo info{};
     ASSERT_TRUE(ok(vbmp3_open(path("quiet.wav").c_str(), &info)));
+    const Stopwatch sincePlay;
     vbmp3_play();
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(waitUntil([] { return vbmp3_getPlaySamples() >= Rate / 5; })) << "the position moves";
     EXPECT_EQ(vbmp3_getState(nullptr), 1);
-    EXPECT_GT(vbmp3_getPlaySamples(), 44100 / 5);
-    EXPECT_LT(vbmp3_getPlaySamples(), 44100 * 5 / 4);
-    EXPECT_TRUE(waitForState(0, 5000));
+    // A device may take a buffer or two ahead of the clock.
+    EXPECT_LE(vbmp3_getPlaySamples(), (sincePlay.seconds() + 0.5) * Rate) << "faster than real time";
+    EXPECT_TRUE(waitForState(0, 30000));
+    EXPECT_GE(sincePlay.seconds() + 0.5, 1.5) << "the track of 1.5 s ended before its time";
 }
 
 TEST_F(EngineTest, SettingsOutsideTheirRangeAreRefused)

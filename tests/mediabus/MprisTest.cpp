@@ -1,12 +1,12 @@
 // The media controls on a private session bus, driven as a peer drives them:
 // every method and property through the bus, the signals a peer receives.
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QUrl>
 #include <cmath>
 #include <cstring>
@@ -335,18 +335,28 @@ TEST_F(MprisTest, SeekAndSetPositionPressTheSeekBar)
     } ignored[] = {{QDBusObjectPath(QStringLiteral("/org/lirandel/Lirandel/Track/999")), 100LL * 1000000},
                    {id, 601LL * 1000000},
                    {id, -1}};
+    // A seek of the controls is announced (Seeked, with the place asked for)
+    // before their call returns, and the bus keeps the order of what the player
+    // sends: once a later call has its answer, a seek would have been heard.
+    const auto noSeekHeard = [&](const char *what) {
+        const qsizetype before = log.seeks.size();
+        pl.get(QStringLiteral("Position"));
+        QCoreApplication::processEvents();
+        // (A tick may report the place it finds, never the one asked for.)
+        for (qsizetype i = before; i < log.seeks.size(); ++i)
+            EXPECT_NEAR(double(log.seeks[i]) / 1000000, 200, 2) << what;
+        EXPECT_NEAR(pl.positionNear(200), 200, 2) << what;
+    };
     for (const auto &c : ignored) {
         pl.player(QStringLiteral("SetPosition"), {QVariant::fromValue(c.track), c.us});
-        QThread::msleep(100);
-        EXPECT_NEAR(pl.positionNear(200), 200, 2);
+        noSeekHeard("an ignored SetPosition");
     }
 
     // Paused, the seek bar takes no press: nor do the controls.
     pl.player(QStringLiteral("Pause"));
     EXPECT_FALSE(pl.get(QStringLiteral("CanSeek")).toBool());
     pl.player(QStringLiteral("SetPosition"), {QVariant::fromValue(id), qlonglong(50) * 1000000});
-    QThread::msleep(100);
-    EXPECT_NEAR(pl.positionNear(200), 200, 2);
+    noSeekHeard("a SetPosition while paused");
 
     // A seek past the end is the next track.
     const QStringList songs = pl.addSongs({QStringLiteral("next.wav")});

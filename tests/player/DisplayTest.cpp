@@ -158,57 +158,62 @@ TEST_F(DisplayTest, WhileTheTitleScrollsTheMonitorTicksWithEachStepAndByItselfOt
     QSignalSpy ticks(&monitor, &player::Monitor::ticked);
     QSignalSpy steps(&scroll, &player::TitleScroll::aboutToStep);
     const int left = d().record().stripLeft;
-    QTest::qWait(300);
-    EXPECT_GE(steps.count(), 3);
+    // Each step ticks the monitor within it: the counts agree whenever they
+    // are read between two steps, however slow the machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.count() >= 3; }, 30000));
     EXPECT_EQ(ticks.count(), steps.count());
     EXPECT_EQ(d().record().stripLeft, left - steps.count()); // every step moved the strip
     EXPECT_TRUE(monitor.isRunning());
+    EXPECT_EQ(monitor.nextTickIn(), -1) << "the monitor's own timer runs beside the scroll";
 
     scroll.stop();              // as a pause or a stop does
     p->player.mViewTitleStop(); // and it stays stopped
-    QTest::qWait(20);
     ASSERT_FALSE(scroll.isRunning());
     ticks.clear();
     steps.clear();
-    QTest::qWait(300);
-    EXPECT_GE(ticks.count(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 30000));
     EXPECT_EQ(steps.count(), 0);
     EXPECT_TRUE(monitor.isRunning());
+    EXPECT_EQ(monitor.nextTickIn(), player::Monitor::IntervalMs);
 
     monitor.stop();
     p->player.mViewTitleStop();
     scroll.start(); // the scroll alone
     ASSERT_TRUE(scroll.isRunning());
     ticks.clear();
-    QTest::qWait(100);
+    steps.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.count() >= 3; }, 30000));
     EXPECT_EQ(ticks.count(), 0);
     EXPECT_FALSE(monitor.isRunning());
+    EXPECT_EQ(monitor.nextTickIn(), -1);
 }
 
 // With nothing to act on (no track, or a paused one) the monitor ticks when
 // the clock's second turns, not every 15 ms; hurry() or a playing track bring
-// the 15 ms ticks back.
+// the 15 ms ticks back. The wait is read from the monitor after each tick,
+// reckoned from a clock the test holds 400 ms into a second.
 TEST_F(DisplayTest, AQuietMonitorTicksWithTheClocksSecondAndHurriesWhenAsked)
 {
     player::Monitor &monitor = p->player.monitor();
+    monitor.setWallClock([] { return qint64(1767225600400); });
+    constexpr int ToNextSecond = 1000 - 400 + 1;
     QSignalSpy ticks(&monitor, &player::Monitor::ticked);
     monitor.start();
-    QTest::qWait(40); // the first tick finds nothing to do
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 1; }, 30000));
     ASSERT_TRUE(monitor.quiet());
-    ticks.clear();
+    EXPECT_EQ(monitor.nextTickIn(), ToNextSecond);
+    // The clock label follows the real clock all the same.
     const QString clock = d().label(7);
-    QTest::qWait(1100);
-    EXPECT_GE(ticks.count(), 1);
-    EXPECT_LE(ticks.count(), 3);
-    EXPECT_NE(d().label(7), clock); // the clock moved on all the same
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d().label(7) != clock; }, 30000));
 
     // A command changes what a tick shows: asked, the next tick comes soon.
     p->player.transport().pitchUp();
-    ticks.clear();
     monitor.hurry();
-    QTest::qWait(60);
-    EXPECT_GE(ticks.count(), 1);
+    EXPECT_EQ(monitor.nextTickIn(), player::Monitor::IntervalMs);
+    ticks.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 1; }, 30000));
     EXPECT_EQ(d().label(18), QStringLiteral("120%"));
+    EXPECT_EQ(monitor.nextTickIn(), ToNextSecond) << "quiet again after the hurried tick";
 
     // Playing (the scroll parked by TitleStop), the monitor ticks by itself.
     const QString path = folder.file(QStringLiteral("song.wav"));
@@ -218,16 +223,14 @@ TEST_F(DisplayTest, AQuietMonitorTicksWithTheClocksSecondAndHurriesWhenAsked)
     p->open(path);
     p->player.transport().playPause();
     ASSERT_EQ(p->player.state().EngineState, 1);
-    QTest::qWait(40);
     ASSERT_FALSE(monitor.quiet());
     ticks.clear();
-    QTest::qWait(300);
-    EXPECT_GE(ticks.count(), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 30000));
+    EXPECT_EQ(monitor.nextTickIn(), player::Monitor::IntervalMs);
 
     p->player.transport().playPause(); // paused: quiet again
-    QTest::qWait(40);
     EXPECT_TRUE(monitor.quiet());
     ticks.clear();
-    QTest::qWait(300);
-    EXPECT_LE(ticks.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 1; }, 30000));
+    EXPECT_EQ(monitor.nextTickIn(), ToNextSecond);
 }

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -238,16 +237,18 @@ TEST_F(Binding, AButtonsChangeShowsAtOnceWhileTheMonitorWaitsForTheClock)
 {
     w.form1.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form1));
-    w.player.monitor().start();
-    QTest::qWait(40);
-    ASSERT_TRUE(w.player.monitor().quiet());
-    QElapsedTimer clock;
-    clock.start();
+    player::Monitor &monitor = w.player.monitor();
+    monitor.start();
+    // The monitor settles on a wait for the clock's next second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.nextTickIn() > player::Monitor::IntervalMs; }, 10000));
+    ASSERT_TRUE(monitor.quiet());
     click("Command6");
-    while (label(18)->text() != QStringLiteral("120%") && clock.elapsed() < 2000)
-        QTest::qWait(5);
-    EXPECT_EQ(label(18)->text(), QStringLiteral("120%"));
-    EXPECT_LT(clock.elapsed(), 200);
+    // The next tick is the monitor's ordinary one, not the second's (unless it
+    // has come already).
+    if (label(18)->text() != QStringLiteral("120%")) {
+        EXPECT_EQ(monitor.nextTickIn(), player::Monitor::IntervalMs);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label(18)->text() == QStringLiteral("120%"); }, 10000));
 }
 
 TEST_F(Binding, MenuItemsReachTheirCommandsAndShowTheModel)

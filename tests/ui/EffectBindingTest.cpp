@@ -5,7 +5,6 @@
 // hidden.
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QTest>
@@ -124,12 +123,16 @@ TEST_F(EffectBinding, AClickStepsTheEffectAndTheRightButtonOpensTheEffectMenuWit
 TEST_F(EffectBinding, AFrameRepaintsTheAreaAloneAndNothingWhileTheWindowIsMinimizedOrHidden)
 {
     showWindow();
-    item("mViewEffect02")->trigger();
-    QTest::qWait(50);
+    {
+        Paints cleared(area());
+        item("mViewEffect02")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cleared.count > 0; })) << "the cleared area was not shown";
+    }
     Paints areaPaints(area()), framePaints(w.form1.face().picture(2)), facePaints(&w.form1.face());
 
     fx().tick();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return areaPaints.count > 0; })) << "the frame was not shown";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(areaPaints.count, 1);
     EXPECT_EQ(areaPaints.region, QRegion(area()->rect()));
     EXPECT_EQ(framePaints.count, 0);
@@ -158,25 +161,27 @@ TEST_F(EffectBinding, AFrameRepaintsTheAreaAloneAndNothingWhileTheWindowIsMinimi
 TEST_F(EffectBinding, WhileTheTitleScrollsAFrameIsPaintedWithTheStripsNextStep)
 {
     showWindow();
-    item("mViewEffect02")->trigger();
-    QTest::qWait(50);
+    {
+        Paints cleared(area());
+        item("mViewEffect02")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cleared.count > 0; })) << "the cleared area was not shown";
+    }
     Paints areaPaints(area()), stripPaints(w.form1.face().titleStrip());
-    QElapsedTimer clock;
-    clock.start();
     fx().tick(); // the dots on black: a new frame
-    QApplication::processEvents();
+    // Posted events (a repaint asked for) are delivered, timers are not: the
+    // frame's fallback cannot come before the step however slow the machine.
+    QCoreApplication::sendPostedEvents();
     const int beforeStep = areaPaints.count;
     w.player.titleScroll().ScrollTitleProc();
-    QApplication::processEvents();
-    if (clock.elapsed() >= 18)
-        GTEST_SKIP() << "the machine was too busy to tell a step from the fallback";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(beforeStep, 0);
     EXPECT_EQ(areaPaints.count, 1);
     EXPECT_EQ(stripPaints.count, 1);
 
     areaPaints.reset();
     item("mViewEffect03")->trigger(); // cleared: a new frame, no step follows
-    QTest::qWait(60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return areaPaints.count > 0; })) << "the frame was not shown";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(areaPaints.count, 1);
 }
 

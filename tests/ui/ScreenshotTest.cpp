@@ -8,6 +8,7 @@
 // sizes; Ctrl+A and Yes show the Save-As dialog; the Help menu shows the
 // version window, and the help page lies beside the program.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -38,14 +39,30 @@ class Screenshot : public ::testing::Test
             return;
         }
         haveXdotool = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+        // Under ctest the script has run once for the whole pass (the ScreenshotPass
+        // fixture); a test binary run by hand runs it itself.
+        const QString pass = qEnvironmentVariable("LIRANDEL_SCREENSHOT_PASS");
+        if (!pass.isEmpty()) {
+            outDir = pass;
+            QFile code(QDir(pass).filePath(QStringLiteral("exit-code")));
+            QFile output(QDir(pass).filePath(QStringLiteral("log")));
+            finished = code.open(QIODevice::ReadOnly);
+            exitCode = finished ? code.readAll().trimmed().toInt(&finished) : -1;
+            log = output.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(output.readAll())
+                                                   : QStringLiteral("no log in ") + pass;
+            if (!finished)
+                log = QStringLiteral("the screenshot pass in %1 did not finish\n").arg(pass) + log;
+            return;
+        }
         out = std::make_unique<QTemporaryDir>();
+        outDir = out->path();
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LIRANDEL_BIN"), bin);
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X platform, not the tests' offscreen one
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral(LIRANDEL_SOURCE_DIR "/scripts/screenshot"), {out->path()});
+        run.start(QStringLiteral(LIRANDEL_SOURCE_DIR "/scripts/screenshot"), {outDir});
         finished = run.waitForFinished(180000);
         exitCode = run.exitCode();
         log = QString::fromLocal8Bit(run.readAll());
@@ -58,11 +75,12 @@ class Screenshot : public ::testing::Test
             GTEST_SKIP() << skipped;
         ASSERT_TRUE(finished) << log.toStdString();
     }
-    static QImage shot(const char *name) { return QImage(out->filePath(QString::fromLatin1(name))); }
+    static QImage shot(const char *name) { return QImage(QDir(outDir).filePath(QString::fromLatin1(name))); }
 
     static inline std::string skipped;
     static inline bool haveXdotool = false;
     static inline std::unique_ptr<QTemporaryDir> out;
+    static inline QString outDir;
     static inline bool finished = false;
     static inline int exitCode = -1;
     static inline QString log;
