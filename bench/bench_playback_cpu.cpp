@@ -277,6 +277,7 @@ bool startPlayer(Player &pl)
             return false;
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     }
     pl.process = std::make_unique<QProcess>();
     pl.process->setProcessEnvironment(env);
@@ -384,11 +385,20 @@ int main(int argc, char **argv)
         if (engineOnly)
             return;
         // The whole program, each variant in a program folder of its own.
+        // Effect 1 also at a device pixel ratio of 2 (an X screen twice as
+        // large), and on Wayland.
+        enum class Shown { X11, X11Ratio2, Wayland };
         const struct {
             const char *name;
             int effect, speedIndex;
-        } windows[] = {{"window_effect1", 1, 2}, {"window_effect2_fastest", 2, 0}};
+            Shown shown;
+        } windows[] = {{"window_effect1", 1, 2, Shown::X11},
+                       {"window_effect1_ratio2", 1, 2, Shown::X11Ratio2},
+                       {"window_effect1_wayland", 1, 2, Shown::Wayland},
+                       {"window_effect2_fastest", 2, 0, Shown::X11}};
         for (const auto &w : windows) {
+            if (w.shown == Shown::Wayland && !haveWeston)
+                continue;
             const QString name = prefix + QString::fromLatin1(w.name);
             const QString prog = dir.filePath(name);
             QDir().mkpath(prog);
@@ -402,20 +412,12 @@ int main(int argc, char **argv)
                               .toLatin1());
             QProcessEnvironment env = base;
             env.insert(QStringLiteral("VBMP3_OUTPUT"), QStringLiteral("null"));
+            if (w.shown == Shown::X11Ratio2)
+                env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
             players.push_back(makePlayer(name, prog + QStringLiteral("/lirandel"), {mp3}, prog, env, true));
-            if (w.effect != 1)
-                continue;
-            // Effect 1 also at a device pixel ratio of 2, and on Wayland.
-            QProcessEnvironment twice = env;
-            twice.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-            players.push_back(makePlayer(name + QStringLiteral("_ratio2"), prog + QStringLiteral("/lirandel"),
-                                         {mp3}, prog, twice, true));
-            players.back().screen = QStringLiteral("2048x1536x24");
-            if (haveWeston) {
-                players.push_back(makePlayer(name + QStringLiteral("_wayland"),
-                                             prog + QStringLiteral("/lirandel"), {mp3}, prog, env, true));
-                players.back().wayland = true;
-            }
+            if (w.shown == Shown::X11Ratio2)
+                players.back().screen = QStringLiteral("2048x1536x24");
+            players.back().wayland = w.shown == Shown::Wayland;
         }
     };
     addPrograms(binDir, QString());
