@@ -17,7 +17,22 @@
 //                                             spectrum display under another
 //                                             Xvfb (goal <= 1.0); effect 2 at
 //                                             "1 - 超高速" beside it.
-// Each X server's own CPU is printed too (*_xserver), not counted in the ratios.
+//   playback_cpu_window_effect1_ratio2_vs_ratio1
+//                                             the same program at a device
+//                                             pixel ratio of 2 (QT_SCALE_FACTOR)
+//                                             on an Xvfb twice as large, against
+//                                             ratio 1 (goal <= 1.2);
+//   playback_cpu_window_effect1_wayland_vs_x11
+//                                             the program under its own weston
+//                                             (headless backend, pixman
+//                                             renderer) on Qt's Wayland platform,
+//                                             against the X11 line (goal <= 1.2),
+//                                             and _vs_audacious_wayland against
+//                                             Audacious with its Qt window
+//                                             (audacious -Q) on a weston of its
+//                                             own (goal <= 1.0).
+// Each display server's own CPU is printed too (*_xserver), not counted in the
+// ratios: the compositor's software rendering stands for a GPU's work.
 // Audacious is the Debian package `audacious`, which scripts/bench installs
 // for itself; its settings live in a private temporary folder. Without it the
 // peer lines are left out and said so.
@@ -180,6 +195,9 @@ struct Player {
     QString workDir;
     QProcessEnvironment env;
     bool needsDisplay = false;
+    bool wayland = false; // weston instead of Xvfb
+    QString screen = QStringLiteral("1024x768x24");
+    std::unique_ptr<QTemporaryDir> runtime; // weston's XDG_RUNTIME_DIR
     std::unique_ptr<QProcess> xserver;
     std::unique_ptr<QProcess> process;
     double start = 0, startX = 0;
@@ -207,18 +225,51 @@ int freeDisplay()
             return n;
 }
 
+// A headless weston of the player's own, its socket in a private runtime folder.
+bool startWeston(Player &pl, QProcessEnvironment &env)
+{
+    pl.runtime = std::make_unique<QTemporaryDir>();
+    if (!pl.runtime->isValid())
+        return false;
+    QFile::setPermissions(pl.runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList size = pl.screen.split(QLatin1Char('x'));
+    pl.xserver = std::make_unique<QProcess>();
+    QProcessEnvironment serverEnv = pl.env;
+    serverEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), pl.runtime->path());
+    pl.xserver->setProcessEnvironment(serverEnv);
+    pl.xserver->setStandardOutputFile(QProcess::nullDevice());
+    pl.xserver->setStandardErrorFile(QProcess::nullDevice());
+    pl.xserver->start(QStringLiteral("weston"),
+                      {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=bench"),
+                       QStringLiteral("--width=") + size.value(0),
+                       QStringLiteral("--height=") + size.value(1), QStringLiteral("--use-pixman"),
+                       QStringLiteral("--idle-time=0"), QStringLiteral("--no-config")});
+    const QString socket = pl.runtime->filePath(QStringLiteral("bench"));
+    for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
+        QThread::msleep(50);
+    if (!QFile::exists(socket))
+        return false;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pl.runtime->path());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("bench"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    env.remove(QStringLiteral("DISPLAY"));
+    return true;
+}
+
 bool startPlayer(Player &pl)
 {
     QProcessEnvironment env = pl.env;
-    if (pl.needsDisplay) {
+    if (pl.needsDisplay && pl.wayland) {
+        if (!startWeston(pl, env))
+            return false;
+    } else if (pl.needsDisplay) {
         const int display = freeDisplay();
         pl.xserver = std::make_unique<QProcess>();
         pl.xserver->setStandardOutputFile(QProcess::nullDevice());
         pl.xserver->setStandardErrorFile(QProcess::nullDevice());
         pl.xserver->start(QStringLiteral("Xvfb"),
                           {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
+                           pl.screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
         for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
             QThread::msleep(50);
@@ -226,6 +277,7 @@ bool startPlayer(Player &pl)
             return false;
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     }
     pl.process = std::make_unique<QProcess>();
     pl.process->setProcessEnvironment(env);
@@ -249,6 +301,7 @@ void stopPlayer(Player &pl)
     }
     pl.process.reset();
     pl.xserver.reset();
+    pl.runtime.reset();
 }
 
 double median(std::vector<double> v)
@@ -319,6 +372,9 @@ int main(int argc, char **argv)
     }
     const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     std::vector<Player> players;
+    const bool haveWeston = !QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty();
+    if (!engineOnly && !haveWeston)
+        std::printf("playback_cpu_wayland: weston is not installed; the Wayland lines are left out\n");
 
     // This build's programs, and those of an earlier build given by
     // LIRANDEL_BENCH_BASELINE (its bin folder) beside them, as "baseline_*".
@@ -329,11 +385,20 @@ int main(int argc, char **argv)
         if (engineOnly)
             return;
         // The whole program, each variant in a program folder of its own.
+        // Effect 1 also at a device pixel ratio of 2 (an X screen twice as
+        // large), and on Wayland.
+        enum class Shown { X11, X11Ratio2, Wayland };
         const struct {
             const char *name;
             int effect, speedIndex;
-        } windows[] = {{"window_effect1", 1, 2}, {"window_effect2_fastest", 2, 0}};
+            Shown shown;
+        } windows[] = {{"window_effect1", 1, 2, Shown::X11},
+                       {"window_effect1_ratio2", 1, 2, Shown::X11Ratio2},
+                       {"window_effect1_wayland", 1, 2, Shown::Wayland},
+                       {"window_effect2_fastest", 2, 0, Shown::X11}};
         for (const auto &w : windows) {
+            if (w.shown == Shown::Wayland && !haveWeston)
+                continue;
             const QString name = prefix + QString::fromLatin1(w.name);
             const QString prog = dir.filePath(name);
             QDir().mkpath(prog);
@@ -347,7 +412,12 @@ int main(int argc, char **argv)
                               .toLatin1());
             QProcessEnvironment env = base;
             env.insert(QStringLiteral("VBMP3_OUTPUT"), QStringLiteral("null"));
+            if (w.shown == Shown::X11Ratio2)
+                env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
             players.push_back(makePlayer(name, prog + QStringLiteral("/lirandel"), {mp3}, prog, env, true));
+            if (w.shown == Shown::X11Ratio2)
+                players.back().screen = QStringLiteral("2048x1536x24");
+            players.back().wayland = w.shown == Shown::Wayland;
         }
     };
     addPrograms(binDir, QString());
@@ -373,6 +443,12 @@ int main(int argc, char **argv)
                                          {QStringLiteral("-H"), mp3}, home, env, false));
             players.push_back(makePlayer(QStringLiteral("audacious_window"), QStringLiteral("audacious"),
                                          {mp3}, home, env, true));
+            if (haveWeston) {
+                players.push_back(makePlayer(QStringLiteral("audacious_window_wayland"),
+                                             QStringLiteral("audacious"), {QStringLiteral("-Q"), mp3}, home,
+                                             env, true));
+                players.back().wayland = true;
+            }
         } else {
             std::printf("playback_cpu_audacious: cannot be set up\n");
         }
@@ -416,6 +492,18 @@ int main(int argc, char **argv)
     if (!baseline.isEmpty())
         std::printf("playback_cpu_baseline_engine_vs_bare_decode: %.2f\n",
                     cost[QStringLiteral("baseline_engine")] / bare);
+    const auto ratio = [&](const char *line, const char *a, const char *b) {
+        if (cost.count(QString::fromLatin1(a)) && cost.count(QString::fromLatin1(b)) &&
+            cost[QString::fromLatin1(b)] > 0)
+            std::printf("playback_cpu_%s: %.2f\n", line,
+                        cost[QString::fromLatin1(a)] / cost[QString::fromLatin1(b)]);
+    };
+    ratio("window_effect1_ratio2_vs_ratio1", "window_effect1_ratio2", "window_effect1");
+    ratio("window_effect1_wayland_vs_x11", "window_effect1_wayland", "window_effect1");
+    ratio("window_effect1_wayland_vs_audacious_wayland", "window_effect1_wayland",
+          "audacious_window_wayland");
+    ratio("baseline_window_effect1_ratio2_vs_ratio1", "baseline_window_effect1_ratio2",
+          "baseline_window_effect1");
     if (cost.count(QStringLiteral("audacious_headless"))) {
         const double headless = cost[QStringLiteral("audacious_headless")];
         const double window = cost[QStringLiteral("audacious_window")];

@@ -9,7 +9,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace ui
 {
@@ -95,6 +97,26 @@ class ExposeWatch : public QObject
     QWidget *widget;
 };
 
+// image with each pixel made an n x n block, into out (kept from the last
+// frame, so a frame allocates nothing).
+void scaleBlocks(const QImage &image, int n, QImage &out)
+{
+    const QSize size = image.size() * n;
+    if (out.size() != size || out.format() != QImage::Format_RGB32)
+        out = QImage(size, QImage::Format_RGB32);
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(out.scanLine(y * n));
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < n; ++k)
+                *to++ = from[x];
+        for (int k = 1; k < n; ++k)
+            std::memcpy(out.scanLine(y * n + k), out.constScanLine(y * n),
+                        size_t(size.width()) * sizeof(QRgb));
+    }
+}
+
 } // namespace
 
 bool ServerPicture::available()
@@ -139,9 +161,18 @@ void ServerPicture::setImage(const QImage &image)
     sent = false;
 }
 
+int ServerPicture::wholeRatio() const
+{
+    // Qt rounds a native window's edges to whole pixels at any other ratio: the
+    // window would not be the widget's size times the ratio.
+    const qreal ratio = owner->devicePixelRatioF();
+    const qreal whole = std::round(ratio);
+    return whole >= 1 && whole <= 8 && ratio == whole ? int(whole) : 0;
+}
+
 bool ServerPicture::prepare()
 {
-    if (!owner->isVisible() || owner->window()->isMinimized() || owner->devicePixelRatioF() != 1.0)
+    if (!owner->isVisible() || owner->window()->isMinimized() || !wholeRatio())
         return false;
     QWindow *handle = owner->windowHandle();
     const auto id = uint32_t(owner->internalWinId());
@@ -195,16 +226,21 @@ bool ServerPicture::show(int left)
 {
     if (!prepare())
         return false;
-    // X coordinates are 16-bit: a picture or place beyond that is Qt's to paint.
-    if (picture.width() > 32767 || left < -32767 || left > 32767)
+    // In the window's own pixels.
+    const int ratio = wholeRatio();
+    left *= ratio;
+    // A picture drawn for another ratio (the window went to another screen
+    // since) and X's 16-bit coordinates are Qt's to paint.
+    if ((!picture.isNull() && picture.devicePixelRatio() != ratio) || picture.width() > 32767 ||
+        left < -32767 || left > 32767)
         return false;
     auto *c = static_cast<xcb_connection_t *>(connection);
     if (!sent) {
         upload();
         sent = true;
     }
-    const int w = owner->width();
-    const int h = owner->height();
+    const int w = owner->width() * ratio;
+    const int h = owner->height() * ratio;
     const int x0 = std::clamp(left, 0, w);
     const int x1 = std::clamp(left + (picture.isNull() ? 0 : picture.width()), x0, w);
     const int ph = picture.isNull() ? 0 : std::min(h, picture.height());
@@ -230,7 +266,13 @@ bool ServerPicture::put(const QImage &image)
     if (image.format() != QImage::Format_RGB32 || image.size() != owner->size() || !prepare())
         return false;
     auto *c = static_cast<xcb_connection_t *>(connection);
-    putRows(c, window, gc, depth, image);
+    const int ratio = wholeRatio();
+    if (ratio == 1) {
+        putRows(c, window, gc, depth, image);
+    } else {
+        scaleBlocks(image, ratio, blocks);
+        putRows(c, window, gc, depth, blocks);
+    }
     xcb_flush(c);
     return true;
 }

@@ -59,6 +59,12 @@ SongListWindow::SongListWindow(SongList &list_, QWidget *parent)
     label1->move(Twips::px(3480), Twips::px(4440));
     label1->adjustSize();
     command[10] = button("Command10", QStringLiteral("曲名検索"), 3360, 4680, 1095, 375);
+    // The counter's digits end where the search button begins: at 125 or 150 %
+    // their lowest row of device pixels falls on the button's top edge, so the
+    // counter is drawn over the button (it has no background of its own). The
+    // pointer goes through it: the button's top edge stays the button's.
+    label1->raise();
+    label1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     combo2 = new QComboBox(this);
     combo2->setObjectName(QStringLiteral("Combo2"));

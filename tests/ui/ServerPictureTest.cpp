@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -38,7 +39,9 @@ enum class Run {
     NoServer, // no virtual X server to run in
 };
 
-Run underX(int depth = 24)
+// The child runs on a screen of depth bits, at a device pixel ratio of scale
+// (QT_SCALE_FACTOR; 1 when empty).
+Run underX(int depth = 24, const QString &scale = {})
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return Run::Here;
@@ -52,11 +55,16 @@ Run underX(int depth = 24)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    if (!scale.isEmpty())
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // Room for the windows at twice their size.
+    const QString screen = scale.isEmpty() ? QStringLiteral("1024x768") : QStringLiteral("2048x1536");
     testsupport::runCurrentTestIn(child, xvfb,
                                   {QStringLiteral("-a"), QStringLiteral("-s"),
-                                   QStringLiteral("-screen 0 1024x768x%1").arg(depth),
+                                   QStringLiteral("-screen 0 %1x%2").arg(screen).arg(depth),
                                    QCoreApplication::applicationFilePath()},
                                   " on a virtual X server (xvfb-run)");
     return Run::Done;
@@ -291,6 +299,88 @@ TEST(ServerPicture, AnEffectFrameOnTheServerIsThePanelsImage)
     const QImage exposed = onServer(r.area);
     EXPECT_EQ(differing(exposed, fx.area()), 0);
     EXPECT_EQ(exposed.pixel(5, 44), QColor(255, 255, 0).rgb());
+}
+
+// image with each pixel a block of ratio x ratio, as Qt shows a picture of
+// the widget's size at that ratio.
+QImage blocks(const QImage &image, int ratio)
+{
+    return image.convertToFormat(QImage::Format_RGB32)
+        .scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// At a device pixel ratio of 2 the server still draws the frames: each of the
+// panel's pixels is a crisp 2 x 2 block, as Qt's own paint of the area shows
+// it, and an exposure keeps the frame.
+TEST(ServerPicture, AtRatio2AnEffectFrameIsTheRatio1FrameIn2x2Blocks)
+{
+    LIRANDEL_RUN_UNDER_X(24, QStringLiteral("2"));
+    AreaRun r;
+    ASSERT_NO_FATAL_FAILURE(r.start());
+    ASSERT_EQ(r.area->devicePixelRatioF(), 2.0);
+    effects::EffectPanel &fx = r.w.program.effects;
+    for (int effect : {1, 2}) {
+        SCOPED_TRACE(effect);
+        fx.mViewEffect(effect);
+        for (int i = 0; i < 5; ++i)
+            fx.tick();
+        r.area->showNow();
+        const QImage expected = blocks(fx.area(), 2);
+        ASSERT_EQ(expected.size(), r.area->size() * 2);
+        const QImage shown = onServer(r.area);
+        EXPECT_EQ(differing(shown, expected), 0);
+        EXPECT_EQ(r.paints->count, 0) << "the frame was Qt's paint, not the server's";
+        EXPECT_EQ(differing(painted(r.area, *r.paints), expected), 0) << "Qt paints the same blocks";
+    }
+    // Silence on effect 2: the dots of row 44 are rows 88 and 89.
+    const QImage shown = onServer(r.area);
+    EXPECT_EQ(shown.pixel(10, 88), QColor(255, 255, 0).rgb());
+    EXPECT_EQ(shown.pixel(11, 89), QColor(255, 255, 0).rgb());
+    ASSERT_NO_FATAL_FAILURE(exposeOnServer(r.area, *r.x));
+    EXPECT_EQ(differing(onServer(r.area), blocks(fx.area(), 2)), 0);
+}
+
+// At ratio 2 the strip's steps are the server's copies as well: after each
+// step it shows its full-resolution picture at twice the place the display
+// record gives it (the place of ratio 1 scaled by 2), black beside it, as the
+// strip paints itself.
+TEST(ServerPicture, AtRatio2TheStripsStepsAreItsPictureAtTwiceThePlace)
+{
+    LIRANDEL_RUN_UNDER_X(24, QStringLiteral("2"));
+    StripRun r;
+    ASSERT_NO_FATAL_FAILURE(r.start());
+    ASSERT_EQ(r.strip->devicePixelRatioF(), 2.0);
+    player::MainDisplay &d = r.w.program.player.display();
+    player::TitleScroll &scroll = r.w.program.player.titleScroll();
+    QImage picture = r.strip->image();
+    ASSERT_EQ(picture.size(), QSize(r.strip->stripWidth(), r.strip->height()) * 2)
+        << "text at full resolution";
+    picture.setDevicePixelRatio(1); // placed pixel for pixel below
+    int compared = 0;
+    const int steps = d.record().stripLeft + d.record().stripWidth + 8;
+    for (int i = 0; i < steps; ++i) {
+        scroll.ScrollTitleProc();
+        if (i % 23 != 0 && i != steps - 1)
+            continue;
+        const int left = d.record().stripLeft;
+        SCOPED_TRACE(left);
+        ASSERT_EQ(r.strip->stripLeft(), left);
+        QImage expected(r.strip->size() * 2, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        {
+            QPainter p(&expected);
+            p.drawImage(QPoint(2 * left, 0), picture);
+        }
+        const QImage shown = onServer(r.strip);
+        ASSERT_EQ(differing(shown, expected), 0);
+        ASSERT_EQ(differing(shown, painted(r.strip, *r.paints)), 0);
+        ++compared;
+    }
+    ASSERT_TRUE(r.x->settle());
+    EXPECT_EQ(r.paints->count, 0) << "the steps were Qt's paints, not the server's copies";
+    EXPECT_GT(compared, 5);
+    ASSERT_NO_FATAL_FAILURE(exposeOnServer(r.strip, *r.x));
+    EXPECT_EQ(differing(onServer(r.strip), painted(r.strip, *r.paints)), 0);
 }
 
 // On a 16-bit screen the server's pixels are not Format_RGB32's: the widgets
