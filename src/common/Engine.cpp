@@ -72,6 +72,9 @@ bool Engine::load(const QString &programDir)
     get(getConvertState, "vbmp3_getConvertState");
     get(getLastError, "vbmp3_getLastError");
     get(setSkipLeadingSilence, "vbmp3_setSkipLeadingSilence");
+    get(setReplayGain, "vbmp3_setReplayGain");
+    get(setOrderedPlay, "vbmp3_setOrderedPlay");
+    get(getReplayGain, "vbmp3_getReplayGain");
     loaded = all;
     return all;
 }
