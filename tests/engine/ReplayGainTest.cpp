@@ -10,6 +10,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/xiphcomment.h>
 
+#include <ebur128.h>
 #include <sndfile.h>
 
 #include <QProcess>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "PlaybackHelpers.h"
@@ -423,6 +425,80 @@ TEST_F(Loudness, AChangeWhilePlayingGlidesWithoutAClick)
         ASSERT_LE(std::fabs(x[i] - x[i - 1]), maxStep) << "at frame " << i;
     EXPECT_NEAR(db(rms(std::vector<float>(x.end() - kRate, x.end()))) - db(0.25 / std::sqrt(2.0)), -12.0,
                 0.05);
+}
+
+// Integrated loudness (EBU R128) of interleaved stereo frames, LUFS.
+double lufs(const std::vector<float> &interleaved, int rate)
+{
+    ebur128_state *st = ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I);
+    ebur128_add_frames_float(st, interleaved.data(), interleaved.size() / 2);
+    double out = 0;
+    ebur128_loudness_global(st, &out);
+    ebur128_destroy(&st);
+    return out;
+}
+
+// Pink noise (Paul Kellett's filter over white noise), the same for a seed.
+std::vector<float> pinkNoise(double seconds, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> white(-1.0, 1.0);
+    const size_t frames = static_cast<size_t>(seconds * kRate);
+    std::vector<float> out(frames * 2);
+    for (int c = 0; c < 2; ++c) {
+        double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+        for (size_t i = 0; i < frames; ++i) {
+            const double w = white(gen);
+            b0 = 0.99886 * b0 + w * 0.0555179;
+            b1 = 0.99332 * b1 + w * 0.0750759;
+            b2 = 0.96900 * b2 + w * 0.1538520;
+            b3 = 0.86650 * b3 + w * 0.3104856;
+            b4 = 0.55000 * b4 + w * 0.5329522;
+            b5 = -0.7616 * b5 - w * 0.0168980;
+            out[i * 2 + c] = static_cast<float>((b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362) * 0.11);
+            b6 = w * 0.115926;
+        }
+    }
+    return out;
+}
+
+// Songs at -30, -23 and -14 LUFS with ReplayGain 2.0 track gains (-18 LUFS
+// reference) come out at -18 LUFS plus the pre-amp in track mode. The gains
+// are written by loudgain where the machine has it, else computed here.
+TEST_F(Loudness, TrackModeLevelsPinkNoiseToTheReference)
+{
+    const bool haveLoudgain = !QStandardPaths::findExecutable("loudgain").isEmpty();
+    if (!haveLoudgain && testsupport::fixturesRequired())
+        ADD_FAILURE() << "loudgain is missing; LIRANDEL_REQUIRE_FIXTURES=1 needs it";
+    for (const double target : {-30.0, -23.0, -14.0}) {
+        SCOPED_TRACE(target);
+        std::vector<float> noise = pinkNoise(6.0, 11);
+        const double scale = std::pow(10.0, (target - lufs(noise, kRate)) / 20.0);
+        for (float &v : noise)
+            v = static_cast<float>(v * scale);
+        ASSERT_NEAR(lufs(noise, kRate), target, 0.01);
+        const std::string file = path("pink.flac");
+        ASSERT_TRUE(writeFlac(file, noise));
+        if (haveLoudgain) {
+            QProcess p;
+            p.start("loudgain", {"-q", "-s", "e", QString::fromStdString(file)});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        } else {
+            const std::string gain = std::to_string(-18.0 - lufs(readWav(file).samples, kRate)) + " dB";
+            ASSERT_TRUE(tagFlac(file, [&](TagLib::Ogg::XiphComment &c) {
+                c.addField("REPLAYGAIN_TRACK_GAIN", gain.c_str());
+            }));
+        }
+        ASSERT_TRUE(ReplayGain::read(file).trackGain);
+        for (const int preamp : {0, 30}) {
+            SCOPED_TRACE(preamp);
+            ASSERT_TRUE(ok(vbmp3_setReplayGain(1, preamp, 0, 0)));
+            const Sound out = render(file);
+            ASSERT_EQ(out.rate, kRate);
+            EXPECT_NEAR(lufs(out.samples, kRate), -18.0 + preamp / 10.0, 0.2);
+        }
+    }
 }
 
 // Tags written by the usual tools, when the machine has them (CI installs
