@@ -207,6 +207,24 @@ TEST_F(Loudness, GainsAreReadFromEveryPlaceTaggersPutThem)
     EXPECT_NEAR(*x.albumPeak, 0.70, 1e-9);
     EXPECT_FALSE(x.trackPeak);
 
+    // Opus keeps its own R128 gains (Q7.8 dB against -23 LUFS); opusenc
+    // writes the comments.
+    if (!QStandardPaths::findExecutable("opusenc").isEmpty()) {
+        ASSERT_TRUE(writeToneWav(path("o.wav"), 440, 0.5));
+        QProcess enc;
+        enc.start("opusenc",
+                  {"--quiet", "--comment", "R128_TRACK_GAIN=-1280", "--comment", "R128_ALBUM_GAIN=256",
+                   QString::fromStdString(path("o.wav")), QString::fromStdString(path("o.opus"))});
+        ASSERT_TRUE(enc.waitForFinished(60000));
+        ASSERT_EQ(enc.exitCode(), 0);
+        const StoredGain o = ReplayGain::read(path("o.opus"));
+        ASSERT_TRUE(o.trackGain && o.albumGain);
+        EXPECT_NEAR(*o.trackGain, -5.0 + 5.0, 1e-9);
+        EXPECT_NEAR(*o.albumGain, 1.0 + 5.0, 1e-9);
+    } else if (testsupport::fixturesRequired()) {
+        ADD_FAILURE() << "opusenc is missing; LIRANDEL_REQUIRE_FIXTURES=1 needs it";
+    }
+
     // Nothing stored: a plain tone, a WAV, a file that is no sound.
     ASSERT_TRUE(writeToneMp3(path("plain.mp3"), 440, 0.5));
     EXPECT_TRUE(ReplayGain::read(path("plain.mp3")).empty());
