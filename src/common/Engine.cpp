@@ -76,6 +76,9 @@ bool Engine::load(const QString &programDir)
     get(seekFrame, "vbmp3_seekFrame");
     get(getOutputNotice, "vbmp3_getOutputNotice");
     get(getDeviceLoss, "vbmp3_getDeviceLoss");
+    get(setReplayGain, "vbmp3_setReplayGain");
+    get(setOrderedPlay, "vbmp3_setOrderedPlay");
+    get(getReplayGain, "vbmp3_getReplayGain");
     loaded = all;
     return all;
 }

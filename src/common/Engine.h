@@ -64,6 +64,9 @@ class Engine
     int (*seekFrame)(int) = nullptr;
     int (*getOutputNotice)(char *, int) = nullptr;
     int (*getDeviceLoss)(char *, int) = nullptr;
+    int (*setReplayGain)(int, int, int, int) = nullptr;
+    int (*setOrderedPlay)(int) = nullptr;
+    int (*getReplayGain)(int *) = nullptr;
 
     // Paths and record texts cross the interface in the system code page (UTF-8).
     // A path holding a NUL names no file (the interface would read it only up

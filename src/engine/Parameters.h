@@ -1,15 +1,18 @@
 #pragma once
-// The sound settings the player commits (volume, bands, pitch, speed, fades),
-// handed to the render thread without locks. They belong to the engine, not to
+// The sound settings the player commits (volume, bands, pitch, speed, fades,
+// even loudness), handed to the render thread without locks. They belong to the engine, not to
 // an open file, so they stay as set across opens and closes.
 //
 // Threads: written by the engine control thread (Player, which serialises its
-// callers: vbmp3_reload, vbmp3_setPitch, vbmp3_setStepPitch, the fades); read
+// callers: vbmp3_reload, vbmp3_setPitch, vbmp3_setStepPitch, the fades,
+// vbmp3_setReplayGain, vbmp3_setOrderedPlay); read
 // by the render thread at every block and when a play starts. Each value is
 // one atomic; the ten bands change together under a sequence lock.
 #include <array>
 #include <atomic>
 #include <cstdint>
+
+#include "ReplayGain.h"
 
 namespace engine
 {
@@ -22,6 +25,26 @@ struct Parameters {
     std::atomic<bool> fadeIn{false};
     std::atomic<bool> fadeOut{false};
     std::atomic<bool> skipLeadingSilence{false};
+    // Even loudness (see ReplayGain): GainMode, pre-amp and the gain of a file
+    // that stores none in tenths of a dB, the clipping guard, and whether the
+    // list plays in order (the automatic mode's album or track gain).
+    std::atomic<int> gainMode{0};
+    std::atomic<int> preampTenthsDb{0};
+    std::atomic<int> untaggedTenthsDb{0};
+    std::atomic<bool> preventClipping{true};
+    std::atomic<bool> orderedPlay{true};
+
+    // Any thread.
+    GainChoice gainChoice() const
+    {
+        GainChoice c;
+        c.mode = static_cast<GainMode>(gainMode.load());
+        c.preampDb = preampTenthsDb.load() / 10.0;
+        c.untaggedDb = untaggedTenthsDb.load() / 10.0;
+        c.preventClipping = preventClipping.load();
+        c.orderedPlay = orderedPlay.load();
+        return c;
+    }
 
     // Engine control thread (callers are serialised).
     void setBands(const std::array<int, 10> &values)

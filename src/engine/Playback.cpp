@@ -63,6 +63,7 @@ Playback::Playback(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> out
     in_.resize(static_cast<size_t>(kBlockFrames) * info_.channels);
     out_.resize(static_cast<size_t>(kBlockFrames) * info_.channels);
     stretch_.configure(info_.sampleRate, info_.channels);
+    level_.configure(info_.sampleRate, info_.channels);
     equalizer_.configure(info_.sampleRate, info_.channels);
     fader_.configure(info_.sampleRate, info_.channels);
     volume_.configure(info_.sampleRate, info_.channels);
@@ -395,6 +396,7 @@ void Playback::apply(const Request &r)
             // holds from the first frame, with no glide from the old value.
             applyParameters();
             volume_.settle();
+            level_.settle();
             equalizer_.settle();
         }
         break;
@@ -524,6 +526,20 @@ void Playback::applyParameters()
     if (params_.bandsChanged(&bandsSeen_, &bands))
         equalizer_.setBands(bands);
     volume_.setTarget(params_.volumeLeft.load(), params_.volumeRight.load());
+    if (const uint32_t v = storedGainVersion_.load(std::memory_order_acquire); v != levelStoredSeen_) {
+        std::lock_guard<std::mutex> lock(gainMutex_);
+        levelStored_ = storedGain_;
+        levelStoredSeen_ = v;
+    }
+    const GainChoice choice = params_.gainChoice();
+    level_.setTargetGain(ReplayGain::linearGain(levelStored_, choice));
+}
+
+void Playback::setStoredGain(const StoredGain &gain)
+{
+    std::lock_guard<std::mutex> lock(gainMutex_);
+    storedGain_ = gain;
+    storedGainVersion_.fetch_add(1, std::memory_order_release);
 }
 
 // Render thread: gives up looking for the first sound; the track plays from
@@ -617,6 +633,7 @@ void Playback::drainStretch(bool lastFrames)
 
 void Playback::emit(float *frames, long count, double trackFrame, double trackPerFrame)
 {
+    level_.process(frames, count);
     equalizer_.process(frames, count);
     fader_.process(frames, count, trackFrame, trackPerFrame, totalFrames(), params_.fadeOut.load());
     volume_.process(frames, count);

@@ -1,7 +1,8 @@
 #pragma once
 // One open file being played: its decoder, the render thread that pulls frames
-// through TimeStretch -> Equalizer -> Fader -> Volume -> Analyzer tap into a
-// lock-free ring, and the output that takes them from the ring.
+// through TimeStretch -> level (the even-loudness gain) -> Equalizer -> Fader
+// -> Volume -> Analyzer tap into a lock-free ring, and the output that takes
+// them from the ring.
 //
 // Transport calls come from the engine's control side and are queued for the
 // render thread, which alone touches the decoder and the stages. The state a
@@ -19,6 +20,7 @@
 #include "Output.h"
 #include "Parameters.h"
 #include "ReadAhead.h"
+#include "ReplayGain.h"
 #include "SpscRing.h"
 #include "TimeStretch.h"
 #include "Volume.h"
@@ -47,6 +49,10 @@ class Playback : public FrameSource
     void pause();
     void resume();
     void seek(int64_t frame);
+
+    // The gains the file's tags store, for the even-loudness stage; taken
+    // from the next block on. Engine control thread.
+    void setStoredGain(const StoredGain &gain);
 
     // Any thread.
     int state() const;
@@ -154,8 +160,17 @@ class Playback : public FrameSource
     std::mutex markerMutex_;
     std::deque<Marker> markers_;
 
+    // Guarded by gainMutex_; storedGainVersion_ tells the render thread a new
+    // one is there without taking the lock at every block.
+    std::mutex gainMutex_;
+    StoredGain storedGain_;
+    std::atomic<uint32_t> storedGainVersion_{0};
+
     // Render thread only.
     TimeStretch stretch_;
+    Volume level_; // the even-loudness gain, before the equalizer
+    StoredGain levelStored_;
+    uint32_t levelStoredSeen_ = 0;
     Equalizer equalizer_;
     Fader fader_;
     Volume volume_;

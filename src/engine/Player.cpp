@@ -1,11 +1,13 @@
 #include "Player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "EngineInternal.h"
 #include "NullOutput.h"
 #include "PortAudioOutput.h"
+#include "ReplayGain.h"
 #include "ResampledDecoder.h"
 
 namespace engine
@@ -75,6 +77,8 @@ bool Player::open(const std::string &path, TrackInfo *info)
         setLastError(error);
         return false;
     }
+    // Read here, outside the engine's lock, like the decoder's open.
+    const StoredGain stored = ReplayGain::read(path);
     // The decoder moves into the playback; the file's own facts are kept for
     // the record (its rate, not the one it may be resampled to).
     const StreamInfo stream = decoder->info();
@@ -92,6 +96,9 @@ bool Player::open(const std::string &path, TrackInfo *info)
         decoder = fitted(std::move(decoder), *output, &error);
         if (decoder)
             playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
+        if (playback_) // before any play can reach it
+            playback_->setStoredGain(stored);
+        storedGain_ = stored;
         if (playback_ && spec == "default")
             toldNoDevice_ = false; // a device plays again: its next loss is told again
     }
@@ -106,6 +113,8 @@ bool Player::open(const std::string &path, TrackInfo *info)
         if (decoder) {
             std::lock_guard<std::mutex> lock(control_);
             playback_ = Playback::start(std::move(decoder), std::move(null), params_, analyzer_, &error);
+            if (playback_)
+                playback_->setStoredGain(stored);
             if (playback_ && !toldNoDevice_) {
                 toldNoDevice_ = true;
                 notice_ = why + " Playing without sound.";
@@ -279,6 +288,28 @@ bool Player::setPitch(int percent)
     if (percent < 60 || percent > 200)
         return false;
     params_.pitchPercent.store(percent);
+    return true;
+}
+
+bool Player::setReplayGain(int mode, int preampTenths, int untaggedTenths, bool preventClipping)
+{
+    if (mode < 0 || mode > 3 || preampTenths < -120 || preampTenths > 120 || untaggedTenths < -120 ||
+        untaggedTenths > 120)
+        return false;
+    params_.preampTenthsDb.store(preampTenths);
+    params_.untaggedTenthsDb.store(untaggedTenths);
+    params_.preventClipping.store(preventClipping);
+    params_.gainMode.store(mode);
+    return true;
+}
+
+bool Player::appliedGainDb(double *db)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (!playback_)
+        return false;
+    const GainChoice choice = params_.gainChoice();
+    *db = 20.0 * std::log10(ReplayGain::linearGain(storedGain_, choice));
     return true;
 }
 

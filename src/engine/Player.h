@@ -57,6 +57,13 @@ class Player
     void setFadeIn(bool on) { params_.fadeIn.store(on); }
     void setFadeOut(bool on) { params_.fadeOut.store(on); }
     void setSkipLeadingSilence(bool on) { params_.skipLeadingSilence.store(on); }
+    // Even loudness, at once (the level glides); false for values out of range,
+    // which change nothing. preamp and untagged in tenths of a dB.
+    bool setReplayGain(int mode, int preampTenths, int untaggedTenths, bool preventClipping);
+    void setOrderedPlay(bool ordered) { params_.orderedPlay.store(ordered); }
+    // The gain applied to the open file under the present settings, in dB;
+    // false with no file open.
+    bool appliedGainDb(double *db);
 
     void wave(int *left, int *right);
     void spectrum(int *left, int *right);
@@ -70,6 +77,7 @@ class Player
     Parameters params_;
     Analyzer analyzer_;
     std::unique_ptr<Playback> playback_;
+    StoredGain storedGain_; // the open file's
     std::string outputSpec_ = "default";
     int stagedLeft_ = 100;
     int stagedRight_ = 100;

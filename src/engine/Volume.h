@@ -16,6 +16,8 @@ class Volume
     // Render thread, for every function below.
     void configure(int sampleRate, int channels);
     void setTarget(int left, int right);
+    // A linear gain for every channel (1.0 passes the sound bit for bit).
+    void setTargetGain(double gain) { target_ = {gain, gain}; }
     // Takes the target at once, without the glide.
     void settle() { current_ = target_; }
     void process(float *interleaved, long frames);

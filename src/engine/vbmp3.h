@@ -203,6 +203,28 @@ VBMP3_API int vbmp3_getOutputNotice(char *buffer, int size);
  * ended because its sound device went away: the state is 0 then, as at the
  * track's end, and this tells the two apart. */
 VBMP3_API int vbmp3_getDeviceLoss(char *buffer, int size);
+/* Even loudness from the gains a file's tags store: ReplayGain track and album
+ * gain and peak from ID3v2 TXXX frames (REPLAYGAIN_TRACK_GAIN and its kin, in
+ * any case) and RVA2, APEv2 tags, Vorbis comments (Opus also R128_*_GAIN),
+ * and the gain LAME keeps in its header when nothing else is there.
+ *   mode 0 off: the sound passes bit for bit (the default);
+ *        1 track gain; 2 album gain (each falls back to the other one);
+ *        3 automatic: album gain in ordered play, track gain in random
+ *          play (vbmp3_setOrderedPlay).
+ *   preamp   tenths of a dB, -120..120, added to a stored gain;
+ *   untagged tenths of a dB, -120..120, the gain of a file storing none;
+ *   preventClipping != 0: the gain never lifts the stored peak over full scale.
+ * Applied in float before the equalizer. A change takes effect at once: the
+ * level glides to it from the next block (about 30 ms), without a click.
+ * Values out of range are not OK and change nothing. Stays across opens.
+ * Any thread. */
+VBMP3_API int vbmp3_setReplayGain(int mode, int preamp, int untagged, int preventClipping);
+/* ordered != 0 (the default): the list plays in order; 0: random play. Only
+ * the automatic mode looks at it. At once, as vbmp3_setReplayGain. Any thread. */
+VBMP3_API int vbmp3_setOrderedPlay(int ordered);
+/* The gain the open file gets under the present settings, in hundredths of a
+ * dB (0 while off); not OK with no file open. Any thread. */
+VBMP3_API int vbmp3_getReplayGain(int *hundredthsDb);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // The C interface of playback, output, sound settings and analysis: thin calls
 // into the one Player. Every function: any thread.
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "Converters.h"
@@ -206,6 +207,36 @@ VBMP3_API int vbmp3_setFadeIn(int on)
 {
     return engine::guarded([&]() -> int {
         Player::instance().setFadeIn(on != 0);
+        return kOk;
+    });
+}
+
+VBMP3_API int vbmp3_setReplayGain(int mode, int preamp, int untagged, int preventClipping)
+{
+    return engine::guarded([&]() -> int {
+        if (!Player::instance().setReplayGain(mode, preamp, untagged, preventClipping != 0)) {
+            engine::setLastError("The even-loudness settings are out of range.");
+            return kNotOk;
+        }
+        return kOk;
+    });
+}
+
+VBMP3_API int vbmp3_setOrderedPlay(int ordered)
+{
+    return engine::guarded([&]() -> int {
+        Player::instance().setOrderedPlay(ordered != 0);
+        return kOk;
+    });
+}
+
+VBMP3_API int vbmp3_getReplayGain(int *hundredthsDb)
+{
+    return engine::guarded([&]() -> int {
+        double db = 0.0;
+        if (!hundredthsDb || !Player::instance().appliedGainDb(&db))
+            return kNotOk;
+        *hundredthsDb = static_cast<int>(std::lround(db * 100.0));
         return kOk;
     });
 }

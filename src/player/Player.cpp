@@ -47,6 +47,10 @@ void Player::onOptionChanged(int key)
         break;
     case Options::RandomPlay:
         shown.setIndicator(MainDisplay::Image3, opts.isOn(Options::RandomPlay));
+        // The automatic even-loudness mode takes the album gain in order,
+        // the track gain in random play.
+        if (engineReady())
+            eng.setOrderedPlay(opts.isOn(Options::RandomPlay) ? 0 : 1);
         break;
     case Options::FadeIn:
         shown.setIndicator(MainDisplay::Image5, opts.isOn(Options::FadeIn));
@@ -65,6 +69,12 @@ void Player::onOptionChanged(int key)
     default:
         break;
     }
+}
+
+void Player::applyLoudness(int mode, int preampTenths, int untaggedTenths, bool preventClipping)
+{
+    if (engineReady())
+        eng.setReplayGain(mode, preampTenths, untaggedTenths, preventClipping ? 1 : 0);
 }
 
 int Player::totalLength() const

@@ -70,6 +70,8 @@ class Player : public QObject
 
     // The engine is loaded and initialised (start-up's check passed).
     bool engineReady() const;
+    // Hands the even-loudness settings to the engine (once it is ready).
+    void applyLoudness(int mode, int preampTenths, int untaggedTenths, bool preventClipping);
     bool hasTrack() const { return !st.CurrentTrackPath.isEmpty(); }
 
     // Opens CurrentTrackPath: stops and closes the engine's file, opens it, fills

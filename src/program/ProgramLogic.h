@@ -53,6 +53,7 @@ struct ProgramLogic {
             equalizer.setSliderPosition(slider, position);
         };
         wireEffects();
+        wireLoudness();
         startup.mayExit = [this] { return conversions.confirmExit(); };
         conversions.selectWaveform = [this] { effects.mViewEffect(1); };
     }
@@ -90,6 +91,18 @@ struct ProgramLogic {
          [this] { player.transport().stop(); }}};
 
   private:
+    // Every even-loudness change, and the values the settings load, reach the
+    // engine (start-up has initialised it before the settings load).
+    void wireLoudness()
+    {
+        const auto apply = [this] {
+            const settings::Loudness &l = settings.loudness;
+            player.applyLoudness(l.mode(), l.preampTenths(), l.untaggedTenths(), l.preventClipping());
+        };
+        QObject::connect(&settings.loudness, &settings::Loudness::changed, &player, apply);
+        QObject::connect(&settings, &settings::Settings::loaded, &player, apply);
+    }
+
     // Start-up restores the effect speed, the effect and the colour scheme's
     // check mark through the panel's own commands, then starts Timer2; the
     // exit routine stops it.

@@ -41,6 +41,11 @@ void Properties::ok()
     emit hideRequested();
 }
 
+Loudness &Properties::loudness()
+{
+    return settings.loudness;
+}
+
 void Properties::cancel()
 {
     settings.places().setOpenFlag(WindowPlaces::Property, 0);

@@ -14,6 +14,7 @@ namespace settings
 {
 
 class Settings;
+class Loudness;
 
 class Properties : public QObject
 {
@@ -35,6 +36,9 @@ class Properties : public QObject
     void ok();
     // Command6 "Cancel": PropertyOpen := 0, hide. Nothing is saved or undone.
     void cancel();
+
+    // The even-loudness settings the dialog's own section shows and changes.
+    Loudness &loudness();
 
   signals:
     void hideRequested();

@@ -153,6 +153,21 @@ void Settings::loadOptionSection(const IniFile &ini)
         if (auto v = ValueForm::readFlag(*text))
             ResumePlaying = *v;
 
+    // The even-loudness keys came later still; a value out of range is refused
+    // by its owner and leaves the default.
+    int gain = loudness.mode();
+    readInto(ini, key("ReplayGainMode"), gain, ValueForm::readInt32);
+    loudness.setMode(gain);
+    gain = loudness.preampTenths();
+    readInto(ini, key("ReplayGainPreamp"), gain, ValueForm::readInt32);
+    loudness.setPreampTenths(gain);
+    gain = loudness.untaggedTenths();
+    readInto(ini, key("ReplayGainUntagged"), gain, ValueForm::readInt32);
+    loudness.setUntaggedTenths(gain);
+    if (auto text = option(key("ReplayGainNoClip")))
+        if (auto v = ValueForm::readFlag(*text))
+            loudness.setPreventClipping(*v);
+
     // Every history key is read whatever the counts say.
     for (int i = 0; i < RecentMenus::FileItems; ++i)
         menus.setFileCaption(i, option(historyKey("HisFile", i)).value_or(QString()));
@@ -221,6 +236,10 @@ void Settings::saveOptionSection(IniFile &ini) const
     put(Options::keyName(Options::Resume), ValueForm::writeFlag(opts.isOn(Options::Resume)));
     putInt("ResumePosition", ResumePosition);
     put(key("ResumePlaying"), ValueForm::writeFlag(ResumePlaying));
+    putInt("ReplayGainMode", loudness.mode());
+    putInt("ReplayGainPreamp", loudness.preampTenths());
+    putInt("ReplayGainUntagged", loudness.untaggedTenths());
+    put(key("ReplayGainNoClip"), ValueForm::writeFlag(loudness.preventClipping()));
 }
 
 bool Settings::clearRecentMenus()

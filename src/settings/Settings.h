@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QString>
 
+#include "Loudness.h"
+
 namespace settings
 {
 
@@ -53,9 +55,9 @@ class Settings : public QObject
     // the eight history captions) becomes empty. Emits loaded().
     void LoadSettings();
     // Emits aboutToSave(), then writes the 52 keys and the first HisFileFrag /
-    // HisFolderFrag history keys, then the Resume keys, which came later and so
-    // stand after them in the section; every other line of the file is kept. A file
-    // that cannot be written is left as it was; nothing is reported.
+    // HisFolderFrag history keys, then the Resume keys and the even-loudness
+    // keys, which came later and so stand after them in the section; every other line of the file is kept. A
+    // file that cannot be written is left as it was; nothing is reported.
     void SaveSettings();
     // Empties the recent-file and recent-folder menus (placeholders, counts 0)
     // and their keys in Setting.ini (HisFileFrag, HisFolderFrag, HisFile01..05,
@@ -76,6 +78,8 @@ class Settings : public QObject
     // seconds, and whether it was playing (else it waits paused there).
     int ResumePosition = 0;
     bool ResumePlaying = false;
+    // Even loudness; its keys came after the Resume keys and stand after them.
+    Loudness loudness;
 
   signals:
     void loaded();

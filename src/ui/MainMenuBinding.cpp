@@ -47,6 +47,17 @@ const struct {
     {"mSetFastMusicEndBack", Options::ListReturnMode02},
 };
 
+// The even-loudness modes, one check mark among them.
+const struct {
+    const char *item;
+    int mode;
+} GainItems[] = {
+    {"mSetReplayGainOff", settings::Loudness::Off},
+    {"mSetReplayGainTrack", settings::Loudness::Track},
+    {"mSetReplayGainAlbum", settings::Loudness::Album},
+    {"mSetReplayGainAuto", settings::Loudness::Auto},
+};
+
 // A caption is shown as written: "&" in a path is a character, not a mnemonic.
 QString literal(const QString &caption)
 {
@@ -103,6 +114,11 @@ void MainMenuBinding::bindOptions()
     bind("mSetDowntoUp", [&seq] { seq.mSetDowntoUp(); });
     bind("mSetEndMusicFastReturn", [&seq] { seq.mSetEndMusicFastReturn(); });
     bind("mSetFastMusicEndBack", [&seq] { seq.mSetFastMusicEndBack(); });
+    settings::Loudness &l = logic.settings.loudness;
+    for (const auto &g : GainItems)
+        bind(g.item, [&l, mode = g.mode] { l.setMode(mode); });
+    bind("mSetReplayGainNoClip", [&l] { l.setPreventClipping(!l.preventClipping()); });
+    connect(&l, &settings::Loudness::changed, this, &MainMenuBinding::syncChecks);
 }
 
 void MainMenuBinding::bindCommands()
@@ -162,6 +178,12 @@ void MainMenuBinding::syncChecks()
     for (const auto &s : shown)
         if (QAction *a = menus.action(QString::fromLatin1(s.item)))
             a->setChecked(d.isChecked(s.check));
+    const settings::Loudness &l = logic.settings.loudness;
+    for (const auto &g : GainItems)
+        if (QAction *a = menus.action(QString::fromLatin1(g.item)))
+            a->setChecked(l.mode() == g.mode);
+    if (QAction *a = menus.action(QStringLiteral("mSetReplayGainNoClip")))
+        a->setChecked(l.preventClipping());
 }
 
 void MainMenuBinding::showRecentCaptions()

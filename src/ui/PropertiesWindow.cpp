@@ -1,9 +1,16 @@
 #include "ui/PropertiesWindow.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <cmath>
 
+#include "settings/Loudness.h"
 #include "settings/Properties.h"
 #include "ui/OptionCheckBox.h"
 #include "ui/Twips.h"
@@ -34,7 +41,7 @@ const char *const Captions[PropertiesWindow::CheckBoxes] = {
 } // namespace
 
 PropertiesWindow::PropertiesWindow(Options &o, settings::Properties &c, QWidget *parent)
-    : SubWindow(QStringLiteral("Form3"), QStringLiteral("プロパティ"), 4110, 5190, parent), options(o),
+    : SubWindow(QStringLiteral("Form3"), QStringLiteral("プロパティ"), 4110, 6690, parent), options(o),
       commands(c)
 {
     // A frame's caption sits on its border, as the layout's places expect: the
@@ -87,6 +94,68 @@ PropertiesWindow::PropertiesWindow(Options &o, settings::Properties &c, QWidget 
     connect(&commands, &settings::Properties::hideRequested, this, &QWidget::hide);
     connect(&options, &Options::changed, this, &PropertiesWindow::showOption);
     showOption(Options::KeyCount);
+    buildLoudness();
+}
+
+void PropertiesWindow::buildLoudness()
+{
+    auto *frame4 = new QGroupBox(QStringLiteral("音量の均一化"), this);
+    frame4->setObjectName(QStringLiteral("Frame4"));
+    frame4->setGeometry(Twips::rect(120, 5160, 3855, 1395));
+    const QFont small = WindowFont::standard(11);
+    const auto caption = [&](const char *name, const QString &text, int top) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(small);
+        l->setGeometry(Twips::rect(240, top, 1695, 255));
+    };
+    caption("LabelGainMode", QStringLiteral("均一化の方法"), 5400);
+    gainMode = new QComboBox(this);
+    gainMode->setObjectName(QStringLiteral("ReplayGainMode"));
+    gainMode->setFont(small);
+    gainMode->addItems({QStringLiteral("均一化しない"), QStringLiteral("トラックゲイン"),
+                        QStringLiteral("アルバムゲイン"), QStringLiteral("再生設定に合わせて自動")});
+    gainMode->setGeometry(Twips::rect(1980, 5370, 1875, 285));
+    const auto spin = [&](const char *name, int top) {
+        auto *b = new QDoubleSpinBox(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(small);
+        b->setRange(settings::Loudness::MinTenths / 10.0, settings::Loudness::MaxTenths / 10.0);
+        b->setSingleStep(0.5);
+        b->setDecimals(1);
+        b->setSuffix(QStringLiteral(" dB"));
+        b->setGeometry(Twips::rect(1980, top, 1035, 255));
+        return b;
+    };
+    caption("LabelGainPreamp", QStringLiteral("プリアンプ"), 5700);
+    gainPreamp = spin("ReplayGainPreamp", 5700);
+    caption("LabelGainUntagged", QStringLiteral("ゲイン情報のない曲"), 5985);
+    gainUntagged = spin("ReplayGainUntagged", 5985);
+    gainNoClip = new QCheckBox(QStringLiteral("クリッピングを防ぐ"), this);
+    gainNoClip->setObjectName(QStringLiteral("ReplayGainNoClip"));
+    gainNoClip->setFont(small);
+    gainNoClip->setGeometry(Twips::rect(240, 6300, 3615, 180).adjusted(0, -2, 0, 2));
+    gainNoClip->setToolTip(QStringLiteral("曲の最大値が音割れしないようにゲインを抑えます。"));
+
+    settings::Loudness &l = commands.loudness();
+    connect(gainMode, &QComboBox::activated, this, [&l](int index) { l.setMode(index); });
+    connect(gainPreamp, &QDoubleSpinBox::valueChanged, this,
+            [&l](double db) { l.setPreampTenths(static_cast<int>(std::lround(db * 10.0))); });
+    connect(gainUntagged, &QDoubleSpinBox::valueChanged, this,
+            [&l](double db) { l.setUntaggedTenths(static_cast<int>(std::lround(db * 10.0))); });
+    connect(gainNoClip, &QCheckBox::clicked, this, [&l](bool on) { l.setPreventClipping(on); });
+    connect(&l, &settings::Loudness::changed, this, &PropertiesWindow::showLoudness);
+    showLoudness();
+}
+
+void PropertiesWindow::showLoudness()
+{
+    const settings::Loudness &l = commands.loudness();
+    const QSignalBlocker a(gainPreamp), b(gainUntagged);
+    gainMode->setCurrentIndex(l.mode());
+    gainPreamp->setValue(l.preampTenths() / 10.0);
+    gainUntagged->setValue(l.untaggedTenths() / 10.0);
+    gainNoClip->setChecked(l.preventClipping());
 }
 
 QPushButton *PropertiesWindow::button(const char *name, const QString &caption, int l, int t, int w, int h)

@@ -8,11 +8,18 @@
 // The lower left frame (genre list management) is built by the genre lists'
 // own window code inside genreFrameHost(), an empty widget at the frame's
 // place (120, 4080, 2775 x 975 twips); its controls are placed relative to it.
+//
+// Below them, the even-loudness section (Frame4): the mode, the pre-amp, the
+// gain of songs without a gain tag and the clipping guard, which show and
+// change the settings' Loudness at once, as the 設定 submenu does.
 #include <array>
 
 #include "settings/Options.h"
 #include "ui/SubWindow.h"
 
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +50,8 @@ class PropertiesWindow : public SubWindow
   private:
     QPushButton *button(const char *name, const QString &caption, int l, int t, int w, int h);
     void showOption(settings::Options::Key key);
+    void buildLoudness();
+    void showLoudness();
 
     settings::Options &options;
     settings::Properties &commands;
@@ -51,6 +60,10 @@ class PropertiesWindow : public SubWindow
     std::array<OptionCheckBox *, CheckBoxes> checks{};
     QLineEdit *text1 = nullptr;
     QWidget *genreHost = nullptr;
+    QComboBox *gainMode = nullptr;
+    QDoubleSpinBox *gainPreamp = nullptr;
+    QDoubleSpinBox *gainUntagged = nullptr;
+    QCheckBox *gainNoClip = nullptr;
 };
 
 } // namespace ui

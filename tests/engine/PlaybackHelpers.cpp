@@ -24,6 +24,8 @@ void EngineTest::TearDown()
     vbmp3_setStepPitch(1, 10);
     vbmp3_setFadeIn(0);
     vbmp3_setFadeOut(0);
+    vbmp3_setReplayGain(0, 0, 0, 1);
+    vbmp3_setOrderedPlay(1);
     vbmp3_setOutput("null-fast");
 }
 

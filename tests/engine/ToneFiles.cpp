@@ -108,6 +108,7 @@ std::string encodeMp3(const std::vector<float> &pcm, int rate, int channels, con
     lame_set_num_channels(lame, channels);
     lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
     lame_set_bWriteVbrTag(lame, e.encoderTag ? 1 : 0);
+    lame_set_findReplayGain(lame, e.findReplayGain ? 1 : 0);
     if (e.quality >= 0)
         lame_set_quality(lame, e.quality);
     if (e.kbps == 0) {

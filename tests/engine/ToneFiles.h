@@ -26,10 +26,11 @@ bool writeMp3(const std::string &path, const std::vector<float> &interleaved, in
               int kbps);
 // The MP3 bytes of the samples; empty when LAME refuses.
 struct Mp3Encoding {
-    int kbps = 128;          // 0 = VBR quality 2
-    bool encoderTag = true;  // the LAME tag with delay and padding
-    bool freeFormat = false; // only with a bit rate
-    int quality = -1;        // LAME's algorithm quality; -1 = its default
+    int kbps = 128;              // 0 = VBR quality 2
+    bool encoderTag = true;      // the LAME tag with delay and padding
+    bool freeFormat = false;     // only with a bit rate
+    int quality = -1;            // LAME's algorithm quality; -1 = its default
+    bool findReplayGain = false; // LAME measures the gain and keeps it in its tag
 };
 std::string encodeMp3(const std::vector<float> &interleaved, int rate, int channels, const Mp3Encoding &e);
 bool writeToneMp2(const std::string &path, double freqHz, double seconds, int rate = 44100, int channels = 2,

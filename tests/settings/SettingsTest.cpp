@@ -107,6 +107,9 @@ QStringList expectedKeys(int files, int folders)
     // The Resume keys came later: they follow everything the older files hold.
     for (const char *k : {"Resume", "ResumePosition", "ResumePlaying"})
         out << QStringLiteral("LRD Option/") + QLatin1String(k);
+    // The even-loudness keys came after them.
+    for (const char *k : {"ReplayGainMode", "ReplayGainPreamp", "ReplayGainUntagged", "ReplayGainNoClip"})
+        out << QStringLiteral("LRD Option/") + QLatin1String(k);
     return out;
 }
 
@@ -152,7 +155,7 @@ TEST_F(SettingsTest, ASaveWritesExactlyTheKeysInOrderWithCrLf)
     store.SaveSettings();
     EXPECT_EQ(keys().join(QLatin1Char('\n')).toStdString(),
               expectedKeys(2, 1).join(QLatin1Char('\n')).toStdString());
-    EXPECT_EQ(expectedKeys(0, 0).size(), 52 + 3);
+    EXPECT_EQ(expectedKeys(0, 0).size(), 52 + 3 + 4);
     const QByteArray bytes = read();
     EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
     EXPECT_TRUE(bytes.contains("\r\nTagGenreNum=True\r\n"));
@@ -183,7 +186,7 @@ TEST_F(SettingsTest, HisFileFragNineIsWrittenBackWithNoHistoryKey)
     EXPECT_EQ(recent.HisFileFrag(), 9);
     store.SaveSettings();
     EXPECT_TRUE(read().contains("\r\nHisFileFrag=9\r\n"));
-    EXPECT_EQ(keys().size(), 52 + 3);
+    EXPECT_EQ(keys().size(), 52 + 3 + 4);
     EXPECT_TRUE(keys().filter(QStringLiteral("HisFile0")).isEmpty());
 }
 
@@ -381,3 +384,57 @@ TEST_F(SettingsTest, AWindowWithNoPlaceKeepsNoneThroughASave)
 }
 
 } // namespace
+TEST_F(SettingsTest, EvenLoudnessKeysRoundTripAndAnOlderFileKeepsTheDefaults)
+{
+    // An older file: no such keys, the defaults stay (off, 0 dB, 0 dB, no clipping).
+    write("[LRD Option]\r\nCashMode=1\r\n");
+    store.LoadSettings();
+    EXPECT_EQ(store.loudness.mode(), settings::Loudness::Off);
+    EXPECT_EQ(store.loudness.preampTenths(), 0);
+    EXPECT_EQ(store.loudness.untaggedTenths(), 0);
+    EXPECT_TRUE(store.loudness.preventClipping());
+
+    store.loudness.setMode(settings::Loudness::Auto);
+    store.loudness.setPreampTenths(-35);
+    store.loudness.setUntaggedTenths(60);
+    store.loudness.setPreventClipping(false);
+    store.SaveSettings();
+    const QByteArray bytes = read();
+    EXPECT_TRUE(bytes.contains("\r\nReplayGainMode=3\r\nReplayGainPreamp=-35\r\nReplayGainUntagged=60\r\n"
+                               "ReplayGainNoClip=False\r\n"));
+
+    Options otherOptions;
+    WindowPlaces otherPlaces;
+    settings::RecentMenus otherRecent;
+    settings::Settings again{dir.path(), otherOptions, otherPlaces, otherRecent};
+    again.LoadSettings();
+    EXPECT_EQ(again.loudness.mode(), settings::Loudness::Auto);
+    EXPECT_EQ(again.loudness.preampTenths(), -35);
+    EXPECT_EQ(again.loudness.untaggedTenths(), 60);
+    EXPECT_FALSE(again.loudness.preventClipping());
+
+    // Hand-edited values out of range are refused, each on its own.
+    const struct {
+        const char *text;
+        int mode, preamp, untagged;
+    } Cases[] = {
+        {"ReplayGainMode=4\r\nReplayGainPreamp=121\r\nReplayGainUntagged=-121", 3, -35, 60},
+        {"ReplayGainMode=1\r\nReplayGainPreamp=x\r\nReplayGainUntagged=-120", 1, -35, -120},
+        {"ReplayGainMode=2\r\nReplayGainPreamp=120\r\nReplayGainUntagged=1e9", 2, 120, 60},
+    };
+    for (const auto &c : Cases) {
+        SCOPED_TRACE(c.text);
+        Options o;
+        WindowPlaces p;
+        settings::RecentMenus r;
+        settings::Settings s{dir.path(), o, p, r};
+        s.loudness.setMode(3);
+        s.loudness.setPreampTenths(-35);
+        s.loudness.setUntaggedTenths(60);
+        write(QByteArray("[LRD Option]\r\n") + c.text + "\r\n");
+        s.LoadSettings();
+        EXPECT_EQ(s.loudness.mode(), c.mode);
+        EXPECT_EQ(s.loudness.preampTenths(), c.preamp);
+        EXPECT_EQ(s.loudness.untaggedTenths(), c.untagged);
+    }
+}

@@ -15,6 +15,7 @@
 #include "WindowsFixture.h"
 #include "player/Monitor.h"
 #include "player/TitleScroll.h"
+#include "settings/Settings.h"
 #include "ui/ClickLabel.h"
 #include "ui/DropList.h"
 #include "ui/MainFace.h"
@@ -284,6 +285,40 @@ TEST_F(Binding, MenuItemsReachTheirCommandsAndShowTheModel)
 
     item("mSetFadeIn")->trigger();
     EXPECT_FALSE(w.form1.face().image(5)->isHidden());
+}
+
+TEST_F(Binding, EvenLoudnessItemsChooseOneModeAndReachTheEngine)
+{
+    settings::Loudness &l = w.settings.loudness;
+    const char *const Modes[] = {"mSetReplayGainOff", "mSetReplayGainTrack", "mSetReplayGainAlbum",
+                                 "mSetReplayGainAuto"};
+    EXPECT_TRUE(item("mSetReplayGainOff")->isChecked()) << "off until chosen";
+    for (int mode : {2, 3, 1, 0}) {
+        item(Modes[mode])->trigger();
+        EXPECT_EQ(l.mode(), mode);
+        for (int other = 0; other < 4; ++other)
+            EXPECT_EQ(item(Modes[other])->isChecked(), other == mode) << Modes[other];
+    }
+    // Triggering the mode that is on keeps it on (one of them always is).
+    item("mSetReplayGainOff")->trigger();
+    EXPECT_TRUE(item("mSetReplayGainOff")->isChecked());
+    item("mSetReplayGainNoClip")->trigger();
+    EXPECT_FALSE(l.preventClipping());
+    EXPECT_FALSE(item("mSetReplayGainNoClip")->isChecked());
+    // A change made elsewhere (the Properties dialog) shows in the menu.
+    l.setMode(settings::Loudness::Track);
+    EXPECT_TRUE(item("mSetReplayGainTrack")->isChecked());
+
+    // The engine gives the open, untagged song the untagged gain.
+    w.player.state().CurrentTrackPath = tone;
+    w.player.OpenTrack();
+    l.setUntaggedTenths(-60);
+    int hundredths = 0;
+    ASSERT_TRUE(common::Engine::ok(w.engine.getReplayGain(&hundredths)));
+    EXPECT_EQ(hundredths, -600);
+    item("mSetReplayGainOff")->trigger();
+    ASSERT_TRUE(common::Engine::ok(w.engine.getReplayGain(&hundredths)));
+    EXPECT_EQ(hundredths, 0);
 }
 
 TEST_F(Binding, EveryItemIsEnabledByItsCommand)

@@ -167,13 +167,15 @@ const struct {
     {"mSetting", "設定(&S)",
      "mSetCash mSetResume mSetFistPlay mSetNotPlayCount - mSetPlayMode mSetPlaySpeed - mSetFadePlay "
      "mSetListTrack "
-     "mSetRandomPlayMode - mSetVolumeMute"},
+     "mSetRandomPlayMode mSetReplayGain - mSetVolumeMute"},
     {"mSetPlayMode", "再生設定(&P)", "mSetRepeatPlay mSetTrackPlay mSetRandomPlay"},
     {"mSetPlaySpeed", "再生速度設定(&S)", "mSetPlaySpeed01 mSetPlaySpeed02 mSetPlaySpeed03"},
     {"mSetFadePlay", "フェード再生(&F)", "mSetFadeIn mSetFadeOut"},
     {"mSetListTrack", "リストトラック再生(&L)",
      "mSetEndMusicFastReturn mSetFastMusicEndBack - mSetUptoDown mSetDowntoUp"},
     {"mSetRandomPlayMode", "ランダム再生(&R)", "mSetFileNot mSetNotRemusic"},
+    {"mSetReplayGain", "音量の均一化(&G)",
+     "mSetReplayGainOff mSetReplayGainTrack mSetReplayGainAlbum mSetReplayGainAuto - mSetReplayGainNoClip"},
     {"mHelp", "ヘルプ(&H)", "mHelpFile mHelpOnline - mHelpTesmarHomePage mHelpVersion"},
 };
 
@@ -270,6 +272,11 @@ const struct {
     {"mSetDowntoUp", "下から上へ流れる", "", 1},
     {"mSetFileNot", "不明パスファイルは無視する(&Z)", "", 2},
     {"mSetNotRemusic", "前回と同じ曲は無視する(&O)", "", 1},
+    {"mSetReplayGainOff", "均一化しない(&N)", "", 2},
+    {"mSetReplayGainTrack", "トラックゲインで均一化(&T)", "", 1},
+    {"mSetReplayGainAlbum", "アルバムゲインで均一化(&A)", "", 1},
+    {"mSetReplayGainAuto", "再生設定に合わせて自動(&U)", "", 1},
+    {"mSetReplayGainNoClip", "クリッピングを防ぐ(&C)", "", 2},
     {"mSetVolumeMute", "ボリュームをミュートする(&M)", "Ctrl+M", 1},
     {"mHelpFile", "ヘルプ(&H)", "Ctrl+H", 0},
     {"mHelpOnline", "オンラインヘルプ(&O)", "", 0},

@@ -1,6 +1,8 @@
 // The Properties dialog against its control table: names, captions, places,
 // the default button and the place left for the genre frame.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,19 +46,25 @@ const struct {
     {"Command6", "Cancel", 3000, 4680, 975, 375},
 };
 
-TEST(PropertiesWindowLayout, ControlsAtTheirPlacesWithTheirCaptions)
-{
+// The dialog over settings of its own.
+struct Dialog {
     QTemporaryDir dir;
     testsupport::ScriptedPrompts prompts;
     settings::Options options;
     settings::WindowPlaces places;
     settings::RecentMenus recent;
-    settings::Settings s(dir.path(), options, places, recent);
-    settings::Properties commands(s, prompts);
-    ui::PropertiesWindow w(options, commands);
+    settings::Settings s{dir.path(), options, places, recent};
+    settings::Properties commands{s, prompts};
+    ui::PropertiesWindow w{options, commands};
+};
+
+TEST(PropertiesWindowLayout, ControlsAtTheirPlacesWithTheirCaptions)
+{
+    Dialog d;
+    ui::PropertiesWindow &w = d.w;
     EXPECT_EQ(w.objectName(), QStringLiteral("Form3"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("プロパティ"));
-    EXPECT_EQ(w.size(), QSize(4110 / 15, 5190 / 15));
+    EXPECT_EQ(w.size(), QSize(4110 / 15, 6690 / 15));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
     EXPECT_FALSE(w.isModal());
     for (const auto &c : Controls) {
@@ -95,3 +103,38 @@ TEST(PropertiesWindowLayout, ControlsAtTheirPlacesWithTheirCaptions)
 }
 
 } // namespace
+
+TEST(PropertiesWindowLayout, TheEvenLoudnessSectionShowsAndChangesTheSettings)
+{
+    Dialog d;
+    ui::PropertiesWindow &w = d.w;
+    settings::Settings &s = d.s;
+    auto *mode = w.findChild<QComboBox *>(QStringLiteral("ReplayGainMode"));
+    auto *preamp = w.findChild<QDoubleSpinBox *>(QStringLiteral("ReplayGainPreamp"));
+    auto *untagged = w.findChild<QDoubleSpinBox *>(QStringLiteral("ReplayGainUntagged"));
+    auto *noClip = w.findChild<QCheckBox *>(QStringLiteral("ReplayGainNoClip"));
+    ASSERT_TRUE(mode && preamp && untagged && noClip);
+    auto *frame = w.findChild<QGroupBox *>(QStringLiteral("Frame4"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(w.rect().contains(frame->geometry())) << "inside the window";
+    EXPECT_EQ(mode->currentIndex(), 0);
+    EXPECT_TRUE(noClip->isChecked());
+
+    // The user's changes reach the settings.
+    mode->activated(2);
+    EXPECT_EQ(s.loudness.mode(), settings::Loudness::Album);
+    preamp->setValue(-3.5);
+    EXPECT_EQ(s.loudness.preampTenths(), -35);
+    untagged->setValue(20.0); // beyond the range: held at its end
+    EXPECT_EQ(s.loudness.untaggedTenths(), 120);
+    noClip->click();
+    EXPECT_FALSE(s.loudness.preventClipping());
+
+    // Changes from elsewhere (the menu, the loaded settings) show.
+    s.loudness.setMode(settings::Loudness::Auto);
+    s.loudness.setPreampTenths(45);
+    s.loudness.setPreventClipping(true);
+    EXPECT_EQ(mode->currentIndex(), 3);
+    EXPECT_DOUBLE_EQ(preamp->value(), 4.5);
+    EXPECT_TRUE(noClip->isChecked());
+}

@@ -201,7 +201,7 @@ TEST_F(Screenshot, CtrlPAndCtrlTShowThePropertiesDialogAndTheTagEditor)
 {
     if (!haveXdotool)
         GTEST_SKIP() << "xdotool is not installed";
-    EXPECT_TRUE(log.contains(QStringLiteral("properties dialog 274x346"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("properties dialog 274x446"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("tag editor 298x169"))) << log.toStdString();
     EXPECT_EQ(shot("properties.png").size(), QSize(1024, 768));
     EXPECT_EQ(shot("tag-editor.png").size(), QSize(1024, 768));
