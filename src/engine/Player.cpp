@@ -53,6 +53,23 @@ std::string baseName(const std::string &path)
         name.resize(dot);
     return name;
 }
+
+// The record vbmp3_open hands out: read from the file's tag and its stream.
+TrackInfo trackInfoOf(const std::string &path, const StreamInfo &stream)
+{
+    TrackInfo info{};
+    TagInfo tag{};
+    const bool tagged = readFileTag(path, &tag);
+    const std::string title = tagged ? fieldText(tag.Title, sizeof tag.Title) : std::string();
+    copyField(info.TrackName, sizeof info.TrackName, title.empty() ? baseName(path) : title);
+    copyField(info.ArtistName, sizeof info.ArtistName,
+              tagged ? fieldText(tag.Artist, sizeof tag.Artist) : std::string());
+    info.Channels = stream.channels;
+    info.BitRate = stream.bitRateKbps;
+    info.SamplingRate = stream.sampleRate;
+    info.TotalSeconds = static_cast<int>(stream.totalFrames / stream.sampleRate);
+    return info;
+}
 } // namespace
 
 bool Player::open(const std::string &path, TrackInfo *info)
@@ -91,7 +108,8 @@ bool Player::open(const std::string &path, TrackInfo *info)
         }
         decoder = fitted(std::move(decoder), *output, &error);
         if (decoder)
-            playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
+            playback_ =
+                Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error, path);
         if (playback_ && spec == "default")
             toldNoDevice_ = false; // a device plays again: its next loss is told again
     }
@@ -105,7 +123,8 @@ bool Player::open(const std::string &path, TrackInfo *info)
             decoder = fitted(std::move(decoder), *null, &error);
         if (decoder) {
             std::lock_guard<std::mutex> lock(control_);
-            playback_ = Playback::start(std::move(decoder), std::move(null), params_, analyzer_, &error);
+            playback_ =
+                Playback::start(std::move(decoder), std::move(null), params_, analyzer_, &error, path);
             if (playback_ && !toldNoDevice_) {
                 toldNoDevice_ = true;
                 notice_ = why + " Playing without sound.";
@@ -120,18 +139,97 @@ bool Player::open(const std::string &path, TrackInfo *info)
         std::lock_guard<std::mutex> pathLock(pathMutex_);
         path_ = path;
     }
-    if (info) {
-        TagInfo tag{};
-        const bool tagged = readFileTag(path, &tag);
-        const std::string title = tagged ? fieldText(tag.Title, sizeof tag.Title) : std::string();
-        copyField(info->TrackName, sizeof info->TrackName, title.empty() ? baseName(path) : title);
-        copyField(info->ArtistName, sizeof info->ArtistName,
-                  tagged ? fieldText(tag.Artist, sizeof tag.Artist) : std::string());
-        info->Channels = stream.channels;
-        info->BitRate = stream.bitRateKbps;
-        info->SamplingRate = stream.sampleRate;
-        info->TotalSeconds = static_cast<int>(stream.totalFrames / stream.sampleRate);
+    const TrackInfo record = trackInfoOf(path, stream);
+    {
+        std::lock_guard<std::mutex> lock(control_);
+        openInfo_ = record;
+        nextPath_.clear();
+        changesSeen_ = 0;
     }
+    if (info)
+        *info = record;
+    return true;
+}
+
+bool Player::setNext(const std::string &path)
+{
+    // Opened as an open is, one at a time and outside the engine's lock.
+    std::lock_guard<std::mutex> opening(openMutex_);
+    const Playback *target = nullptr;
+    StreamInfo want;
+    {
+        std::lock_guard<std::mutex> lock(control_);
+        if (playback_) {
+            playback_->setNext(nullptr, std::string(), path.empty());
+            target = playback_.get();
+            want = playback_->info();
+        }
+        nextPath_.clear();
+    }
+    if (path.empty())
+        return true;
+    if (!target) {
+        setLastError("No song is open to go on from.");
+        return false;
+    }
+    std::string error;
+    std::unique_ptr<Decoder> decoder = openDecoder(path, &error);
+    const auto refuse = [&](const std::string &why) {
+        setLastError(why);
+        std::lock_guard<std::mutex> lock(control_);
+        if (playback_.get() == target)
+            playback_->setNext(nullptr, std::string());
+        return false;
+    };
+    if (!decoder)
+        return refuse(error);
+    const StreamInfo stream = decoder->info();
+    if (stream.sampleRate != want.sampleRate || stream.channels != want.channels)
+        return refuse(
+            "The next song has another sample rate or channel count; it is opened when this one ends.");
+    const TrackInfo record = trackInfoOf(path, stream);
+    std::lock_guard<std::mutex> lock(control_);
+    if (playback_.get() != target) {
+        setLastError("No song is open to go on from.");
+        return false;
+    }
+    playback_->setNext(std::move(decoder), path);
+    nextPath_ = path;
+    nextInfo_ = record;
+    return true;
+}
+
+// control_ held: takes the record of a next song that is now heard.
+void Player::settleTrack()
+{
+    if (!playback_)
+        return;
+    const Playback::HeardTrack heard = playback_->heardTrack();
+    if (heard.changes == changesSeen_)
+        return;
+    changesSeen_ = heard.changes;
+    openInfo_ = heard.path == nextPath_ ? nextInfo_ : trackInfoOf(heard.path, heard.info);
+    if (heard.path == nextPath_)
+        nextPath_.clear();
+    std::lock_guard<std::mutex> pathLock(pathMutex_);
+    path_ = heard.path;
+}
+
+int Player::trackChanges()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    settleTrack();
+    return changesSeen_;
+}
+
+bool Player::trackInfo(TrackInfo *info)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (!playback_)
+        return false;
+    settleTrack();
+    if (info)
+        *info = openInfo_;
     return true;
 }
 
@@ -146,12 +244,18 @@ void Player::close()
     std::lock_guard<std::mutex> lock(control_);
     playback_.reset();
     analyzer_.reset(0, 0);
+    nextPath_.clear();
+    changesSeen_ = 0;
     std::lock_guard<std::mutex> pathLock(pathMutex_);
     path_.clear();
 }
 
 std::string Player::currentPath()
 {
+    {
+        std::lock_guard<std::mutex> lock(control_);
+        settleTrack();
+    }
     std::lock_guard<std::mutex> lock(pathMutex_);
     return path_;
 }
@@ -197,6 +301,7 @@ int Player::state(int *positionSeconds)
     int state = Playback::Stopped;
     int64_t seconds = 0;
     if (playback_) {
+        settleTrack();
         state = playback_->state();
         seconds = playback_->heardTrackFrame() / playback_->info().sampleRate;
     }
@@ -228,7 +333,7 @@ std::string Player::takeNotice()
 int64_t Player::totalFrames()
 {
     std::lock_guard<std::mutex> lock(control_);
-    return playback_ ? playback_->info().totalFrames : 0;
+    return playback_ ? playback_->heardTrack().info.totalFrames : 0;
 }
 
 void Player::setSoftVolume(int left, int right)
