@@ -408,6 +408,13 @@ void Playback::apply(const Request &r)
 {
     if (r.kind == Request::Play || r.kind == Request::Stop || r.kind == Request::Seek)
         takeBackNext();
+    if (r.kind == Request::Stop || (r.kind == Request::Play && mode_ != Mode::Idle)) {
+        // The song handed was to follow this play's end; a stop, or a play
+        // that starts the song again, ends that (the caller hands again). A
+        // play after the open or a stop keeps it.
+        next_.reset();
+        nextPath_.clear();
+    }
     const bool audible = mode_ == Mode::Running && !rampingOut_ && !ending_;
     switch (r.kind) {
     case Request::Play:

@@ -196,10 +196,10 @@ VBMP3_API int vbmp3_getOutputNotice(char *buffer, int size);
  * frame follows the last frame of this one on the same running output, through
  * the same time stretch, equalizer and volume, with no gap and no overlap. The
  * state stays 1 across the change and the position starts again from 0 in the
- * new song. A null or empty path clears it; a later call replaces it; an open
- * (or close) drops it. It is not used, and the song ends as it always has
- * (state 0), when fade-in or fade-out is on, or when the song was stopped,
- * paused or restarted on its way to the end. Not OK, with the last error set
+ * new song. A null or empty path clears it; a later call replaces it; an
+ * open, a close, a stop and a play while playing or paused drop it (a pause
+ * and resume keep it). It is not used, and the song ends as it always has
+ * (state 0), when fade-in or fade-out is on. Not OK, with the last error set
  * and nothing waiting, when the file cannot be opened, when its sample rate or
  * channel count differs from the open stream's (it is then opened after the
  * end, as before) or when nothing is open. A play, stop or seek that comes

@@ -234,6 +234,20 @@ TEST_F(Gapless, ASongEndsAsAlwaysWhereItMustNotFlowOn)
     }
     vbmp3_setFadeIn(0);
     vbmp3_setFadeOut(0);
+    // A stop drops the song handed: the play after it ends by itself.
+    {
+        const std::string out = path("stopped.wav");
+        ASSERT_TRUE(ok(vbmp3_setOutput(("wav:" + out).c_str())));
+        TrackInfo info{};
+        ASSERT_TRUE(ok(vbmp3_open(path("a.wav").c_str(), &info)));
+        ASSERT_TRUE(ok(vbmp3_setNext(path("b.wav").c_str())));
+        vbmp3_stop();
+        vbmp3_play();
+        EXPECT_TRUE(waitForState(0));
+        EXPECT_EQ(vbmp3_getTrackChanges(), 0);
+        vbmp3_close();
+        EXPECT_EQ(readWav(out).frames(), kRate / 2);
+    }
     // Nothing open: nothing to go on from.
     EXPECT_FALSE(ok(vbmp3_setNext(path("b.wav").c_str())));
     EXPECT_TRUE(ok(vbmp3_setNext(nullptr)));
