@@ -112,6 +112,14 @@ class Gapless : public EngineTest
         return readWav(out);
     }
 
+    // Opens first on a wav: output with next handed to follow it.
+    static bool openWithNext(const std::string &out, const std::string &first, const std::string &next)
+    {
+        TrackInfo info{};
+        return ok(vbmp3_setOutput(("wav:" + out).c_str())) && ok(vbmp3_open(first.c_str(), &info)) &&
+               ok(vbmp3_setNext(next.c_str()));
+    }
+
     // Renders one file alone with the current settings.
     Sound alone(const std::string &file) { return render(file); }
 
@@ -237,10 +245,7 @@ TEST_F(Gapless, ASongEndsAsAlwaysWhereItMustNotFlowOn)
     // A stop drops the song handed: the play after it ends by itself.
     {
         const std::string out = path("stopped.wav");
-        ASSERT_TRUE(ok(vbmp3_setOutput(("wav:" + out).c_str())));
-        TrackInfo info{};
-        ASSERT_TRUE(ok(vbmp3_open(path("a.wav").c_str(), &info)));
-        ASSERT_TRUE(ok(vbmp3_setNext(path("b.wav").c_str())));
+        ASSERT_TRUE(openWithNext(out, path("a.wav"), path("b.wav")));
         vbmp3_stop();
         vbmp3_play();
         EXPECT_TRUE(waitForState(0));
@@ -254,16 +259,13 @@ TEST_F(Gapless, ASongEndsAsAlwaysWhereItMustNotFlowOn)
 }
 
 // A stop after a change, then play: the song heard is the one played again,
-// from its start, and a seek is in the song heard, within its own length.
+// from its start, and its length and record are the new song's.
 TEST_F(Gapless, TransportAfterAChangeActsOnTheNewSong)
 {
     ASSERT_TRUE(writeToneWav(path("a.wav"), 440, 0.5));
     ASSERT_TRUE(writeToneWav(path("b.wav"), 660, 2.0));
     const std::string out = path("out.wav");
-    ASSERT_TRUE(ok(vbmp3_setOutput(("wav:" + out).c_str())));
-    TrackInfo info{};
-    ASSERT_TRUE(ok(vbmp3_open(path("a.wav").c_str(), &info)));
-    ASSERT_TRUE(ok(vbmp3_setNext(path("b.wav").c_str())));
+    ASSERT_TRUE(openWithNext(out, path("a.wav"), path("b.wav")));
     vbmp3_play();
     while (vbmp3_getTrackChanges() == 0 && vbmp3_getState(nullptr) != 0) {
     }
