@@ -158,7 +158,7 @@ void Playback::resume()
 void Playback::seek(int64_t frame)
 {
     // A seek is in the song being heard.
-    const int64_t total = heardTrack().info.totalFrames;
+    const int64_t total = heardTotalFrames();
     frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, total - 1));
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -202,6 +202,22 @@ Playback::HeardTrack Playback::heardTrack()
     std::lock_guard<std::mutex> lock(markerMutex_);
     settleHeard(heard);
     return heard_;
+}
+
+int Playback::heardChanges()
+{
+    const int64_t heard = output_->heardFrames();
+    std::lock_guard<std::mutex> lock(markerMutex_);
+    settleHeard(heard);
+    return heard_.changes;
+}
+
+int64_t Playback::heardTotalFrames()
+{
+    const int64_t heard = output_->heardFrames();
+    std::lock_guard<std::mutex> lock(markerMutex_);
+    settleHeard(heard);
+    return heard_.info.totalFrames;
 }
 
 // markerMutex_ held: a next song is heard once its first frame is.

@@ -52,6 +52,10 @@ class Playback : public FrameSource
         StreamInfo info;
     };
     HeardTrack heardTrack();
+    // The same two facts without a copy of the path (no allocation: asked on
+    // every look at the state).
+    int heardChanges();
+    int64_t heardTotalFrames();
 
     // The song to go on with, with no gap, when the one being rendered ends by
     // itself; null clears it. Its rate and channels are this playback's (the

@@ -202,11 +202,9 @@ bool Player::setNext(const std::string &path)
 // control_ held: takes the record of a next song that is now heard.
 void Player::settleTrack()
 {
-    if (!playback_)
+    if (!playback_ || playback_->heardChanges() == changesSeen_)
         return;
     const Playback::HeardTrack heard = playback_->heardTrack();
-    if (heard.changes == changesSeen_)
-        return;
     changesSeen_ = heard.changes;
     openInfo_ = heard.path == nextPath_ ? nextInfo_ : trackInfoOf(heard.path, heard.info);
     if (heard.path == nextPath_)
@@ -333,7 +331,7 @@ std::string Player::takeNotice()
 int64_t Player::totalFrames()
 {
     std::lock_guard<std::mutex> lock(control_);
-    return playback_ ? playback_->heardTrack().info.totalFrames : 0;
+    return playback_ ? playback_->heardTotalFrames() : 0;
 }
 
 void Player::setSoftVolume(int left, int right)
