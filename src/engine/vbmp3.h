@@ -204,7 +204,7 @@ VBMP3_API int vbmp3_getOutputNotice(char *buffer, int size);
  * channel count differs from the open stream's (it is then opened after the
  * end, as before) or when nothing is open. A play, stop or seek that comes
  * while the last frames of the song before are still being heard acts on that
- * song, and the next one waits again. On the unpaced outputs (null-fast, wav:),
+ * song; after such a seek the next one waits again for its end. On the unpaced outputs (null-fast, wav:),
  * which play a song out faster than a caller could hand the one after it, a
  * song gone on to waits at its end until vbmp3_setNext has been called again
  * (with a path or null) since the change; a caller of setNext there calls it
