@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "EngineInternal.h"
 #include "EngineThreads.h"
@@ -69,12 +70,18 @@ Playback::Playback(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> out
     volume_.configure(info_.sampleRate, info_.channels);
     volume_.setTarget(params_.volumeLeft.load(), params_.volumeRight.load());
     volume_.configure(info_.sampleRate, info_.channels); // starts at the target: no glide on open
+    renderInfo_ = info_;
+    heard_.info = info_;
+    heardDecoder_ = decoder_.get();
 }
 
 std::unique_ptr<Playback> Playback::start(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output,
-                                          Parameters &params, Analyzer &analyzer, std::string *error)
+                                          Parameters &params, Analyzer &analyzer, std::string *error,
+                                          const std::string &path)
 {
     std::unique_ptr<Playback> p(new Playback(std::move(decoder), std::move(output), params, analyzer));
+    p->renderPath_ = path;
+    p->heard_.path = path;
     if (!p->output_->open(p->info_.sampleRate, p->info_.channels, p.get(), error))
         return nullptr;
     // The analyzer keeps what the ring and a device's buffers can hold, so the
@@ -161,8 +168,10 @@ void Playback::resume()
 
 void Playback::seek(int64_t frame)
 {
-    // The end is applied where the seek is made: the length may still be an
-    // estimate now (see Decoder::totalFrames).
+    // A seek is in the song being heard (the render thread takes back the song
+    // before a change that is not heard yet). Its end is applied where the
+    // seek is made: the length may still be an estimate now (see
+    // Decoder::totalFrames).
     frame = std::max<int64_t>(frame, 0);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -184,10 +193,11 @@ int64_t Playback::heardTrackFrame()
         if (state() == Stopped)
             return 0;
         if (state() == Paused && pendingSeek_ >= 0)
-            return std::min(pendingSeek_, std::max<int64_t>(0, totalFrames() - 1));
+            return std::min(pendingSeek_, std::max<int64_t>(0, heardTotalFrames() - 1));
     }
     const int64_t heard = output_->heardFrames();
     std::lock_guard<std::mutex> lock(markerMutex_);
+    settleHeard(heard);
     while (markers_.size() > 1 && markers_[1].outIndex <= heard)
         markers_.pop_front();
     if (markers_.empty())
@@ -196,7 +206,94 @@ int64_t Playback::heardTrackFrame()
     const double t = heard <= m.outIndex
                          ? m.trackFrame
                          : m.trackFrame + static_cast<double>(heard - m.outIndex) * m.trackPerFrame;
-    return std::clamp<int64_t>(static_cast<int64_t>(t), 0, totalFrames());
+    const int64_t total = heardDecoder_ ? heardDecoder_->totalFrames() : heard_.info.totalFrames;
+    return std::clamp<int64_t>(static_cast<int64_t>(t), 0, total);
+}
+
+Playback::HeardTrack Playback::heardTrack()
+{
+    const int64_t heard = output_->heardFrames();
+    std::lock_guard<std::mutex> lock(markerMutex_);
+    settleHeard(heard);
+    return heard_;
+}
+
+int Playback::heardChanges()
+{
+    const int64_t heard = output_->heardFrames();
+    std::lock_guard<std::mutex> lock(markerMutex_);
+    settleHeard(heard);
+    return heard_.changes;
+}
+
+int64_t Playback::heardTotalFrames()
+{
+    const int64_t heard = output_->heardFrames();
+    std::lock_guard<std::mutex> lock(markerMutex_);
+    settleHeard(heard);
+    return heardDecoder_ ? heardDecoder_->totalFrames() : heard_.info.totalFrames;
+}
+
+// markerMutex_ held: a next song is heard once its first frame is.
+void Playback::settleHeard(int64_t heard)
+{
+    while (!boundaries_.empty() && heard > boundaries_.front().outIndex) {
+        Boundary &b = boundaries_.front();
+        ++heard_.changes;
+        heard_.path = std::move(b.path);
+        heard_.info = b.info;
+        heard_.gain = b.gain;
+        heardDecoder_ = b.decoder;
+        boundaries_.pop_front();
+    }
+}
+
+void Playback::setNext(std::unique_ptr<Decoder> next, const std::string &path, bool settles,
+                       const StoredGain &gain)
+{
+    std::unique_ptr<ReadAhead> wrapped = next ? readInBursts(std::move(next)) : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(next_, wrapped);
+        nextPath_ = next_ ? path : std::string();
+        nextGain_ = next_ ? gain : StoredGain();
+        if (settles)
+            ++nextCalls_;
+    }
+    cv_.notify_all();
+    // The one it replaces closes here, outside the lock.
+}
+
+// Render thread, mutex_ may be held: closes a decoder that is no longer
+// rendered. A song still to be heard, or being heard, keeps the length its
+// decoder had reached (the whole file has been read by then).
+void Playback::retire(std::unique_ptr<ReadAhead> decoder)
+{
+    if (!decoder)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(markerMutex_);
+        if (heardDecoder_ == decoder.get()) {
+            heard_.info.totalFrames = decoder->totalFrames();
+            heardDecoder_ = nullptr;
+        }
+        for (Boundary &b : boundaries_)
+            if (b.decoder == decoder.get()) {
+                b.info.totalFrames = decoder->totalFrames();
+                b.decoder = nullptr;
+            }
+    }
+    decoder.reset();
+}
+
+// Render thread: the stored gains of the song being rendered from now on;
+// hands back the ones it had.
+StoredGain Playback::swapStoredGain(const StoredGain &gain)
+{
+    std::lock_guard<std::mutex> lock(gainMutex_);
+    StoredGain before = std::exchange(storedGain_, gain);
+    storedGainVersion_.fetch_add(1, std::memory_order_release);
+    return before;
 }
 
 long Playback::pull(float *out, long frames)
@@ -377,6 +474,15 @@ void Playback::checkOutput()
 
 void Playback::apply(const Request &r)
 {
+    if (r.kind == Request::Play || r.kind == Request::Stop || r.kind == Request::Seek)
+        takeBackNext();
+    if (r.kind == Request::Stop || (r.kind == Request::Play && mode_ != Mode::Idle)) {
+        // The song handed was to follow this play's end; a stop, or a play
+        // that starts the song again, ends that (the caller hands again). A
+        // play after the open or a stop keeps it.
+        next_.reset();
+        nextPath_.clear();
+    }
     const bool audible = mode_ == Mode::Running && !rampingOut_ && !ending_;
     switch (r.kind) {
     case Request::Play:
@@ -458,6 +564,107 @@ void Playback::apply(const Request &r)
     }
 }
 
+// Render thread, mutex_ held: a play, stop or seek that comes while the end of
+// the song before a gapless change is still being heard is about that song:
+// its decoder is taken back, and the next one waits again for the end.
+void Playback::takeBackNext()
+{
+    if (!previous_)
+        return;
+    std::unique_ptr<ReadAhead> retireLater; // closed outside markerMutex_, which retire takes
+    {
+        std::lock_guard<std::mutex> lock(markerMutex_);
+        settleHeard(output_->heardFrames());
+        if (boundaries_.size() != 1) {
+            // Heard already (or more than one change is still to be heard,
+            // songs shorter than the ring): the calls are about the new song.
+            retireLater = std::move(previous_);
+        } else {
+            boundaries_.clear();
+        }
+    }
+    if (retireLater) {
+        retire(std::move(retireLater));
+        return;
+    }
+    std::unique_ptr<ReadAhead> next = std::move(decoder_);
+    std::string nextPath = std::move(renderPath_);
+    decoder_ = std::move(previous_);
+    renderPath_ = std::move(previousPath_);
+    renderInfo_ = previousInfo_;
+    const StoredGain nextGain = swapStoredGain(previousGain_);
+    trackStart_ = previousStart_;
+    previousEnd_ = -1;
+    if (!next_ && next->seek(0)) {
+        next_ = std::move(next);
+        nextPath_ = std::move(nextPath);
+        nextGain_ = nextGain;
+    } else {
+        retire(std::move(next));
+    }
+}
+
+// Render thread, mutex_ not held, at the end of the song being rendered: goes
+// on with the next song's decoder when one is waiting and the song ends by
+// itself with no fade. The stages are neither flushed nor reset: the time
+// stretch is fed across the change, and the bands and volume go on as they
+// are, so the next song's first frame follows the last one with no gap.
+bool Playback::goOnToNext()
+{
+    std::unique_ptr<ReadAhead> next;
+    std::string path;
+    StoredGain gain;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!next_ || mode_ != Mode::Running || rampingOut_ || !requests_.empty() || params_.fadeIn.load() ||
+            params_.fadeOut.load())
+            return false;
+        next = std::move(next_);
+        path = std::move(nextPath_);
+        nextPath_.clear();
+        gain = std::exchange(nextGain_, StoredGain());
+        callsAtChange_ = output_->realTime() ? -1 : nextCalls_;
+    }
+    // Where the next song's first frame lands: after what the stretch stage
+    // still holds of this one.
+    int64_t at = ring_.written();
+    if (!stretch_.bypassed())
+        at += std::max<int64_t>(0, std::llround(expectedOut_) - producedOut_);
+    retire(std::move(previous_));
+    previous_ = std::move(decoder_);
+    previousPath_ = std::move(renderPath_);
+    previousInfo_ = renderInfo_;
+    previousStart_ = trackStart_;
+    previousEnd_ = at;
+    // The next song's own stored gains, from the next block on (the level
+    // glides to them as at any change of the gain).
+    previousGain_ = swapStoredGain(gain);
+    decoder_ = std::move(next);
+    renderPath_ = std::move(path);
+    renderInfo_ = decoder_->info();
+    trackStart_ = decodedFrames_;
+    std::lock_guard<std::mutex> lock(markerMutex_);
+    boundaries_.push_back({at, renderPath_, renderInfo_, gain, decoder_.get()});
+    return true;
+}
+
+// Render thread, mutex_ not held, at the end of a song that was gone on to on
+// an unpaced output: that output has played the song out long before its
+// caller could hand the one after it, so the song waits here until the caller
+// has called setNext (with a song or none) since the change, or until a
+// transport call or the close.
+void Playback::holdForNextCall()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (callsAtChange_ < 0 || nextCalls_ != callsAtChange_)
+        return;
+    producerIdle_.store(true);
+    wakeConsumer(true);
+    cv_.wait(lock, [this] { return quit_ || !requests_.empty() || nextCalls_ != callsAtChange_; });
+    callsAtChange_ = -1;
+    producerIdle_.store(false);
+}
+
 // Render thread, mutex_ held: the ramp-out before a pause, stop or seek is done.
 void Playback::finishRamp()
 {
@@ -487,6 +694,12 @@ void Playback::restartAt(int64_t frame, bool fadeIn, bool fromStart)
     }
     decodedFrames_ = static_cast<double>(frame);
     decoderDone_ = false;
+    // The song before a gapless change is not returned to after this.
+    retire(std::move(previous_));
+    previousEnd_ = -1;
+    callsAtChange_ = -1;
+    trackStart_ = 0;
+    previousStart_ = 0;
     ending_ = false;
     endAt_.store(-1, std::memory_order_release);
     stretch_.clear();
@@ -537,9 +750,13 @@ void Playback::applyParameters()
 
 void Playback::setStoredGain(const StoredGain &gain)
 {
-    std::lock_guard<std::mutex> lock(gainMutex_);
-    storedGain_ = gain;
-    storedGainVersion_.fetch_add(1, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(gainMutex_);
+        storedGain_ = gain;
+        storedGainVersion_.fetch_add(1, std::memory_order_release);
+    }
+    std::lock_guard<std::mutex> heardLock(markerMutex_);
+    heard_.gain = gain;
 }
 
 // Render thread: gives up looking for the first sound; the track plays from
@@ -558,6 +775,12 @@ void Playback::renderStep()
     applyParameters();
     if (!decoderDone_) {
         long n = decoder_->read(in_.data(), kBlockFrames);
+        // The song's end, with a next one waiting: its first frames follow.
+        if (n <= 0 && !skippingSilence_) {
+            holdForNextCall();
+            if (goOnToNext())
+                n = decoder_->read(in_.data(), kBlockFrames);
+        }
         long first = 0;
         if (skippingSilence_) {
             first = n > 0 ? firstSoundFrame(in_.data(), n, info_.channels) : 0;
@@ -582,7 +805,7 @@ void Playback::renderStep()
             }
         }
         if (n > 0) {
-            const double start = decodedFrames_ + first;
+            const double start = decodedFrames_ + first - trackStart_;
             decodedFrames_ += n;
             float *from = in_.data() + first * info_.channels;
             const long count = n - first;
@@ -626,8 +849,17 @@ void Playback::drainStretch(bool lastFrames)
         }
         producedOut_ += m;
         const double speed = stretch_.speed();
-        const double trackAt = std::max(0.0, decodedFrames_ - stretch_.pendingTrackFrames() - m * speed);
-        emit(out_.data(), m, trackAt, speed);
+        const double from = std::max(0.0, decodedFrames_ - stretch_.pendingTrackFrames() - m * speed);
+        // A block that holds a gapless change is handed on in two, so that
+        // each part is placed in its own song.
+        const int64_t at = ring_.written();
+        const long before =
+            previousEnd_ > at && previousEnd_ < at + m ? static_cast<long>(previousEnd_ - at) : m;
+        const bool inPrevious = previousEnd_ > at;
+        emit(out_.data(), before, std::max(0.0, from - (inPrevious ? previousStart_ : trackStart_)), speed);
+        if (before < m)
+            emit(out_.data() + before * info_.channels, m - before,
+                 std::max(0.0, from + before * speed - trackStart_), speed);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,12 +37,42 @@ class Playback : public FrameSource
     // Takes the decoder and an output that is not open yet. Null with *error
     // set when the output cannot be opened. Engine control thread.
     static std::unique_ptr<Playback> start(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output,
-                                           Parameters &params, Analyzer &analyzer, std::string *error);
+                                           Parameters &params, Analyzer &analyzer, std::string *error,
+                                           const std::string &path = std::string());
     ~Playback() override;
 
+    // The stream as opened: its rate and channels hold for every song this
+    // playback goes on to.
     const StreamInfo &info() const { return info_; }
-    // The track's length as now known (see Decoder::totalFrames). Any thread.
-    int64_t totalFrames() const { return decoder_->totalFrames(); }
+    // The song being heard now: its path (as handed to start or setNext), its
+    // stream, the gains its tags store and how many times the playback has gone on to a next song by
+    // itself, counted when the next song's first frame is heard. Any thread.
+    struct HeardTrack {
+        int changes = 0;
+        std::string path;
+        StreamInfo info;
+        StoredGain gain;
+    };
+    HeardTrack heardTrack();
+    // The same two facts without a copy of the path (no allocation: asked on
+    // every look at the state). The length is the heard song's as now known
+    // (see Decoder::totalFrames): it may still grow from an estimate.
+    int heardChanges();
+    int64_t heardTotalFrames();
+
+    // The song to go on with, with no gap, when the one being rendered ends by
+    // itself; null clears it. Its rate and channels are this playback's (the
+    // caller checks). It is not used when a fade is on or when the ending
+    // song was stopped, paused or restarted; a later call replaces it.
+    // On an unpaced output, which runs far ahead of any caller, a song gone on
+    // to is held at its end until setNext has been called since the change.
+    // Engine control thread (it was opened there, off the render thread).
+    // settles: false for the clearing a caller does before it opens the
+    // next song; the hold ends at the call that hands it (or none).
+    // gain: the gains the next file's tags store; the even-loudness stage
+    // takes them when the render thread goes on to that song.
+    void setNext(std::unique_ptr<Decoder> next, const std::string &path, bool settles = true,
+                 const StoredGain &gain = StoredGain());
 
     // Engine control thread.
     void play();
@@ -82,6 +113,15 @@ class Playback : public FrameSource
         enum Kind { Play, Stop, Pause, Resume, Seek } kind;
         int64_t frame = 0;
     };
+    // Where the render thread went on to a next song: the output index of
+    // its first frame.
+    struct Boundary {
+        int64_t outIndex;
+        std::string path;
+        StreamInfo info;
+        StoredGain gain;
+        const ReadAhead *decoder; // for its live length; null once closed (see retire)
+    };
     struct Marker {
         int64_t outIndex;     // output stream index of the block's first frame
         double trackFrame;    // the track frame it came from
@@ -106,6 +146,14 @@ class Playback : public FrameSource
     void applyParameters();
     void drainStretch(bool lastFrames);
     void emit(float *frames, long count, double trackFrame, double trackPerFrame);
+    bool goOnToNext();
+    void holdForNextCall();
+    void takeBackNext();
+    void settleHeard(int64_t heard);
+    void retire(std::unique_ptr<ReadAhead> decoder);
+    StoredGain swapStoredGain(const StoredGain &gain);
+    // The length of the song being rendered, as now known. Render thread.
+    int64_t totalFrames() const { return decoder_->totalFrames(); }
     void writeToRing(const float *frames, long count);
     void wakeConsumer(bool force);
     void startOutput(std::unique_lock<std::mutex> &lock);
@@ -159,6 +207,11 @@ class Playback : public FrameSource
     // Guarded by markerMutex_ (render thread and callers of heardTrackFrame).
     std::mutex markerMutex_;
     std::deque<Marker> markers_;
+    std::deque<Boundary> boundaries_; // gone on to, not heard yet
+    HeardTrack heard_;
+    // The heard song's decoder, for its live length; null once it is closed
+    // (heard_.info.totalFrames then holds the length it had reached).
+    const ReadAhead *heardDecoder_ = nullptr;
 
     // Guarded by gainMutex_; storedGainVersion_ tells the render thread a new
     // one is there without taking the lock at every block.
@@ -181,6 +234,23 @@ class Playback : public FrameSource
     double expectedOut_ = 0;       // what the stretch stage should hand out, in output frames
     int64_t producedOut_ = 0;
     uint32_t bandsSeen_ = 0xFFFFFFFFu;
+    // Gapless going on: the next song's decoder (guarded by mutex_), the song
+    // being rendered and, until its end is heard, the one before it, so that
+    // a transport call that reaches it in its last frames acts on it.
+    std::unique_ptr<ReadAhead> next_;
+    std::string nextPath_;
+    StoredGain nextGain_;
+    int nextCalls_ = 0;      // setNext calls so far (guarded by mutex_)
+    int callsAtChange_ = -1; // nextCalls_ at the last change, while an unpaced output holds for the next call
+    std::string renderPath_;
+    StreamInfo renderInfo_;
+    std::unique_ptr<ReadAhead> previous_;
+    std::string previousPath_;
+    StreamInfo previousInfo_;
+    StoredGain previousGain_;
+    int64_t previousEnd_ = -1; // output index of the swap, while previous_ is kept
+    double trackStart_ = 0;    // where the song being rendered begins in decodedFrames_
+    double previousStart_ = 0; // and where the one before it began
 
     std::thread thread_;
 };

@@ -55,6 +55,23 @@ std::string baseName(const std::string &path)
         name.resize(dot);
     return name;
 }
+
+// The record vbmp3_open hands out: read from the file's tag and its stream.
+TrackInfo trackInfoOf(const std::string &path, const StreamInfo &stream)
+{
+    TrackInfo info{};
+    TagInfo tag{};
+    const bool tagged = readFileTag(path, &tag);
+    const std::string title = tagged ? fieldText(tag.Title, sizeof tag.Title) : std::string();
+    copyField(info.TrackName, sizeof info.TrackName, title.empty() ? baseName(path) : title);
+    copyField(info.ArtistName, sizeof info.ArtistName,
+              tagged ? fieldText(tag.Artist, sizeof tag.Artist) : std::string());
+    info.Channels = stream.channels;
+    info.BitRate = stream.bitRateKbps;
+    info.SamplingRate = stream.sampleRate;
+    info.TotalSeconds = static_cast<int>(stream.totalFrames / stream.sampleRate);
+    return info;
+}
 } // namespace
 
 bool Player::open(const std::string &path, TrackInfo *info)
@@ -95,7 +112,8 @@ bool Player::open(const std::string &path, TrackInfo *info)
         }
         decoder = fitted(std::move(decoder), *output, &error);
         if (decoder)
-            playback_ = Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error);
+            playback_ =
+                Playback::start(std::move(decoder), std::move(output), params_, analyzer_, &error, path);
         if (playback_) // before any play can reach it
             playback_->setStoredGain(stored);
         storedGain_ = stored;
@@ -112,7 +130,8 @@ bool Player::open(const std::string &path, TrackInfo *info)
             decoder = fitted(std::move(decoder), *null, &error);
         if (decoder) {
             std::lock_guard<std::mutex> lock(control_);
-            playback_ = Playback::start(std::move(decoder), std::move(null), params_, analyzer_, &error);
+            playback_ =
+                Playback::start(std::move(decoder), std::move(null), params_, analyzer_, &error, path);
             if (playback_)
                 playback_->setStoredGain(stored);
             if (playback_ && !toldNoDevice_) {
@@ -129,18 +148,99 @@ bool Player::open(const std::string &path, TrackInfo *info)
         std::lock_guard<std::mutex> pathLock(pathMutex_);
         path_ = path;
     }
-    if (info) {
-        TagInfo tag{};
-        const bool tagged = readFileTag(path, &tag);
-        const std::string title = tagged ? fieldText(tag.Title, sizeof tag.Title) : std::string();
-        copyField(info->TrackName, sizeof info->TrackName, title.empty() ? baseName(path) : title);
-        copyField(info->ArtistName, sizeof info->ArtistName,
-                  tagged ? fieldText(tag.Artist, sizeof tag.Artist) : std::string());
-        info->Channels = stream.channels;
-        info->BitRate = stream.bitRateKbps;
-        info->SamplingRate = stream.sampleRate;
-        info->TotalSeconds = static_cast<int>(stream.totalFrames / stream.sampleRate);
+    const TrackInfo record = trackInfoOf(path, stream);
+    {
+        std::lock_guard<std::mutex> lock(control_);
+        openInfo_ = record;
+        nextPath_.clear();
+        changesSeen_ = 0;
     }
+    if (info)
+        *info = record;
+    return true;
+}
+
+bool Player::setNext(const std::string &path)
+{
+    // Opened as an open is, one at a time and outside the engine's lock.
+    std::lock_guard<std::mutex> opening(openMutex_);
+    const Playback *target = nullptr;
+    StreamInfo want;
+    {
+        std::lock_guard<std::mutex> lock(control_);
+        if (playback_) {
+            playback_->setNext(nullptr, std::string(), path.empty());
+            target = playback_.get();
+            want = playback_->info();
+        }
+        nextPath_.clear();
+    }
+    if (path.empty())
+        return true;
+    if (!target) {
+        setLastError("No song is open to go on from.");
+        return false;
+    }
+    std::string error;
+    std::unique_ptr<Decoder> decoder = openDecoder(path, &error);
+    const auto refuse = [&](const std::string &why) {
+        setLastError(why);
+        std::lock_guard<std::mutex> lock(control_);
+        if (playback_.get() == target)
+            playback_->setNext(nullptr, std::string());
+        return false;
+    };
+    if (!decoder)
+        return refuse(error);
+    const StreamInfo stream = decoder->info();
+    if (stream.sampleRate != want.sampleRate || stream.channels != want.channels)
+        return refuse(
+            "The next song has another sample rate or channel count; it is opened when this one ends.");
+    const TrackInfo record = trackInfoOf(path, stream);
+    // Its own stored gains, read here as an open reads them: the playback
+    // takes them at the change.
+    const StoredGain stored = ReplayGain::read(path);
+    std::lock_guard<std::mutex> lock(control_);
+    if (playback_.get() != target) {
+        setLastError("No song is open to go on from.");
+        return false;
+    }
+    playback_->setNext(std::move(decoder), path, true, stored);
+    nextPath_ = path;
+    nextInfo_ = record;
+    return true;
+}
+
+// control_ held: takes the record of a next song that is now heard.
+void Player::settleTrack()
+{
+    if (!playback_ || playback_->heardChanges() == changesSeen_)
+        return;
+    const Playback::HeardTrack heard = playback_->heardTrack();
+    changesSeen_ = heard.changes;
+    openInfo_ = heard.path == nextPath_ ? nextInfo_ : trackInfoOf(heard.path, heard.info);
+    storedGain_ = heard.gain;
+    if (heard.path == nextPath_)
+        nextPath_.clear();
+    std::lock_guard<std::mutex> pathLock(pathMutex_);
+    path_ = heard.path;
+}
+
+int Player::trackChanges()
+{
+    std::lock_guard<std::mutex> lock(control_);
+    settleTrack();
+    return changesSeen_;
+}
+
+bool Player::trackInfo(TrackInfo *info)
+{
+    std::lock_guard<std::mutex> lock(control_);
+    if (!playback_)
+        return false;
+    settleTrack();
+    if (info)
+        *info = openInfo_;
     return true;
 }
 
@@ -155,12 +255,18 @@ void Player::close()
     std::lock_guard<std::mutex> lock(control_);
     playback_.reset();
     analyzer_.reset(0, 0);
+    nextPath_.clear();
+    changesSeen_ = 0;
     std::lock_guard<std::mutex> pathLock(pathMutex_);
     path_.clear();
 }
 
 std::string Player::currentPath()
 {
+    {
+        std::lock_guard<std::mutex> lock(control_);
+        settleTrack();
+    }
     std::lock_guard<std::mutex> lock(pathMutex_);
     return path_;
 }
@@ -213,6 +319,7 @@ int Player::state(int *positionSeconds)
     int state = Playback::Stopped;
     int64_t seconds = 0;
     if (playback_) {
+        settleTrack();
         state = playback_->state();
         seconds = playback_->heardTrackFrame() / playback_->info().sampleRate;
     }
@@ -250,7 +357,7 @@ std::string Player::takeDeviceLoss()
 int64_t Player::totalFrames()
 {
     std::lock_guard<std::mutex> lock(control_);
-    return playback_ ? playback_->totalFrames() : 0;
+    return playback_ ? playback_->heardTotalFrames() : 0;
 }
 
 void Player::setSoftVolume(int left, int right)
@@ -308,6 +415,7 @@ bool Player::appliedGainDb(double *db)
     std::lock_guard<std::mutex> lock(control_);
     if (!playback_)
         return false;
+    settleTrack(); // the gains of the song being heard
     const GainChoice choice = params_.gainChoice();
     *db = 20.0 * std::log10(ReplayGain::linearGain(storedGain_, choice));
     return true;

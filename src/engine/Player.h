@@ -28,7 +28,18 @@ class Player
 
     bool open(const std::string &path, TrackInfo *info);
     void close();
+    // The path of the song being heard (after a gapless change, the new one).
     std::string currentPath();
+
+    // Opens path now, on the calling thread, as the song the open one goes on
+    // to with no gap when it ends by itself; empty clears it. False with the
+    // last error set when the file cannot be opened, has another rate or
+    // channel count than the open stream, or nothing is open.
+    bool setNext(const std::string &path);
+    // How often the open playback has gone on to a next song, counted as it
+    // is heard, and the record of the song being heard.
+    int trackChanges();
+    bool trackInfo(TrackInfo *info);
 
     void play();
     void stop();
@@ -71,19 +82,24 @@ class Player
   private:
     Player() = default;
     bool playbackStarted();
+    void settleTrack();
 
     std::mutex openMutex_; // one open at a time; taken before control_, never inside it
     std::mutex control_;   // guards everything below and the calls into playback_
     Parameters params_;
     Analyzer analyzer_;
     std::unique_ptr<Playback> playback_;
-    StoredGain storedGain_; // the open file's
+    StoredGain storedGain_; // the heard song's
     std::string outputSpec_ = "default";
     int stagedLeft_ = 100;
     int stagedRight_ = 100;
     std::array<int, 10> stagedBands_{};
     bool volumeStaged_ = false;
     bool bandsStaged_ = false;
+    TrackInfo openInfo_{}; // the record of the song being heard
+    std::string nextPath_;
+    TrackInfo nextInfo_{};
+    int changesSeen_ = 0;
     std::string notice_;
     bool toldNoDevice_ = false;
 

@@ -225,6 +225,36 @@ VBMP3_API int vbmp3_setOrderedPlay(int ordered);
 /* The gain the open file gets under the present settings, in hundredths of a
  * dB (0 while off); not OK with no file open. Any thread. */
 VBMP3_API int vbmp3_getReplayGain(int *hundredthsDb);
+/* Gapless play. vbmp3_setNext opens path at once, on the calling thread (it
+ * blocks as vbmp3_open does; call it from the thread that opens files), as the
+ * song the open one goes on to when it ends by itself: the next song's first
+ * frame follows the last frame of this one on the same running output, through
+ * the same time stretch, equalizer and volume, with no gap and no overlap. The
+ * even loudness takes the next song's own stored gains at the change (the
+ * level glides to them, as vbmp3_setReplayGain describes), and
+ * vbmp3_getReplayGain and vbmp3_getTotalSamples tell the song being heard. The
+ * state stays 1 across the change and the position starts again from 0 in the
+ * new song. A null or empty path clears it; a later call replaces it; an
+ * open, a close, a stop and a play while playing or paused drop it (a pause
+ * and resume keep it). It is not used, and the song ends as it always has
+ * (state 0), when fade-in or fade-out is on. Not OK, with the last error set
+ * and nothing waiting, when the file cannot be opened, when its sample rate or
+ * channel count differs from the open stream's (it is then opened after the
+ * end, as before) or when nothing is open. A play, stop or seek that comes
+ * while the last frames of the song before are still being heard acts on that
+ * song; after such a seek the next one waits again for its end. On the unpaced outputs (null-fast, wav:),
+ * which play a song out faster than a caller could hand the one after it, a
+ * song gone on to waits at its end until vbmp3_setNext has been called again
+ * (with a path or null) since the change; a caller of setNext there calls it
+ * once after every change it reads.
+ * vbmp3_getTrackChanges: how often the open playback has gone on to a next
+ * song, counted when the next song's first frame is heard (0 after each open).
+ * vbmp3_getTrackInfo: the record of the song being heard, as vbmp3_open filled
+ * it for the open song; not OK when nothing is open.
+ * Any thread. */
+VBMP3_API int vbmp3_setNext(const char *path);
+VBMP3_API int vbmp3_getTrackChanges(void);
+VBMP3_API int vbmp3_getTrackInfo(TrackInfo *info);
 
 #ifdef __cplusplus
 }

@@ -55,6 +55,23 @@ VBMP3_API int vbmp3_close(void)
     });
 }
 
+VBMP3_API int vbmp3_setNext(const char *path)
+{
+    return engine::guarded([&]() -> int {
+        return Player::instance().setNext(path ? std::string(path) : std::string()) ? kOk : kNotOk;
+    });
+}
+
+VBMP3_API int vbmp3_getTrackChanges(void)
+{
+    return engine::guarded([&]() -> int { return Player::instance().trackChanges(); });
+}
+
+VBMP3_API int vbmp3_getTrackInfo(TrackInfo *info)
+{
+    return engine::guarded([&]() -> int { return Player::instance().trackInfo(info) ? kOk : kNotOk; });
+}
+
 VBMP3_API int vbmp3_getState(int *position)
 {
     return engine::guarded([&]() -> int { return Player::instance().state(position); });

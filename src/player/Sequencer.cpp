@@ -79,7 +79,7 @@ void Sequencer::step()
     if (opts.isOn(Options::RandomPlay) && st.PlayRequested) {
         if (st.EngineState != 0)
             return;
-        random();
+        randomPlay(true);
         readState();
         player.parkStrip();
     }
@@ -165,29 +165,92 @@ double Sequencer::stirredDraw()
     return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
 }
 
+int Sequencer::drawIndex()
+{
+    const PlayerState &st = player.state();
+    const int n = songs.count();
+    int index = 0;
+    for (int draws = 1;; ++draws) {
+        // The product in single precision, as the index has always been taken.
+        index = std::min(n - 1, int(float(n) * float(stirredDraw())));
+        const bool same = songs.entries()[index].path == st.CurrentTrackPath;
+        if (!player.options().isOn(Options::EqualMusic) || n <= 1 || !same || draws >= EqualMusicDraws)
+            break;
+    }
+    return index;
+}
+
+bool Sequencer::keptPickHolds() const
+{
+    return keptIndex >= 0 && keptIndex < songs.count() && songs.entries()[keptIndex].path == keptPath &&
+           keptFor == player.state().CurrentTrackPath;
+}
+
+std::optional<Sequencer::Upcoming> Sequencer::upcoming()
+{
+    const PlayerState &st = player.state();
+    const Options &opts = player.options();
+    const int n = songs.count();
+    if (!st.PlayRequested || st.OpenPending || st.CurrentTrackPath.isEmpty())
+        return std::nullopt;
+    // Modes in the order step() tries them: the first that is on decides.
+    if (opts.isOn(Options::RepeatPlay))
+        return Upcoming{-1, st.CurrentTrackPath};
+    if (n == 0 || st.HistoryTrackOpen)
+        return std::nullopt;
+    if (opts.isOn(Options::TrackPlay)) {
+        const bool down = opts.isOn(Options::ListMode01), up = opts.isOn(Options::ListMode02);
+        if (down == up)
+            return std::nullopt;
+        const int selected = songs.selectedIndex();
+        int index = -1;
+        if (down)
+            index = selected + 1 == n ? (opts.isOn(Options::ListReturnMode01) ? 0 : -1)
+                                      : std::max(selected + 1, 0);
+        else
+            index = selected > 0 ? selected - 1 : (opts.isOn(Options::ListReturnMode02) ? n - 1 : -1);
+        if (index < 0)
+            return std::nullopt;
+        return Upcoming{index, songs.entries()[index].path};
+    }
+    if (opts.isOn(Options::RandomPlay)) {
+        if (!keptPickHolds()) {
+            keptIndex = drawIndex();
+            keptPath = songs.entries()[keptIndex].path;
+            keptFor = st.CurrentTrackPath;
+        }
+        return Upcoming{keptIndex, keptPath};
+    }
+    return std::nullopt;
+}
+
 void Sequencer::random()
+{
+    randomPlay(false);
+}
+
+void Sequencer::randomPlay(bool atEnd)
 {
     if (!commandMayRun())
         return;
     PlayerState &st = player.state();
     const Options &opts = player.options();
-    const int n = songs.count();
     const Running busy(running);
     common::Engine &engine = player.engine();
     const bool ready = player.engineReady();
     if (ready)
         engine.stop();
     int failures = 0;
+    // At an end the pick made early for it is the first one taken; the random
+    // command draws afresh.
+    const bool kept = atEnd && keptPickHolds();
+    int index = kept ? keptIndex : -1;
+    keptIndex = -1;
     while (true) {
-        int index = 0;
-        for (int draws = 1;; ++draws) {
-            // The product in single precision, as the index has always been taken.
-            index = std::min(n - 1, int(float(n) * float(stirredDraw())));
-            const bool same = songs.entries()[index].path == st.CurrentTrackPath;
-            if (!opts.isOn(Options::EqualMusic) || n <= 1 || !same || draws >= EqualMusicDraws)
-                break;
-        }
+        if (index < 0)
+            index = drawIndex();
         songs.SelectEntry(index);
+        index = -1;
         st.CurrentTrackPath = songs.selectedPath();
         if (!opts.isOn(Options::RandomFileNo))
             break;

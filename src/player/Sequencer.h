@@ -7,6 +7,7 @@
 // the shared track state.
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "songlist/PlayerPort.h"
@@ -66,6 +67,24 @@ class Sequencer : public QObject, public songlist::PlayerPort
     void mSetFileNot(); // also Check3 of the Properties dialog: the same option
     void mSetNotRemusic();
 
+    // The song that would follow the one playing if it ended now, by the same
+    // rules step() applies at an end: the Song List entry that end selects
+    // (-1 for repeat play, which plays the current track again and selects
+    // nothing) and the path it opens. Empty where nothing follows by itself
+    // (no play mode, play not requested, the end of the list without wrap,
+    // an empty list) and where the end does more than open and play one song
+    // (the first end after an open from the recent-file menu only clears its
+    // flag; both flow flags, only from a stored setting, run next and then
+    // previous). Random play draws once and keeps the pick for its end until
+    // the pick is used, the list no longer holds it at that entry or another
+    // track is opened.
+    struct Upcoming {
+        int index = -1;
+        QString path;
+        bool operator==(const Upcoming &) const = default;
+    };
+    std::optional<Upcoming> upcoming();
+
     // A uniform draw in [0, 1); replaceable for tests.
     std::function<double()> draw;
 
@@ -104,11 +123,18 @@ class Sequencer : public QObject, public songlist::PlayerPort
     void openAndPlay();
     void playFromList(const QString &path);
     double stirredDraw();
+    int drawIndex();
+    bool keptPickHolds() const;
+    void randomPlay(bool atEnd);
 
     Player &player;
     songlist::SongList &songs;
     std::mt19937_64 generator;
     int running = 0;
+    // Random play's pick for the end of the track playing: the entry drawn,
+    // its path and the track it was drawn for; keptIndex -1: none.
+    int keptIndex = -1;
+    QString keptPath, keptFor;
 };
 
 } // namespace player

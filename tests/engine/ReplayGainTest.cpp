@@ -316,6 +316,43 @@ TEST_F(Loudness, TheRenderedLevelIsTheStoredGainWithPreampAndGuard)
     }
 }
 
+// A song gone on to with no gap is heard at its own stored gain, not at the
+// one of the song before it, and the gain told is the heard song's.
+TEST_F(Loudness, ASongGoneOnToGaplesslyGetsItsOwnGain)
+{
+    const std::string first = taggedFlac(path("first.flac"), 0.25, "-6.00 dB", "0.25");
+    const std::string second = taggedFlac(path("second.flac"), 0.25, "+3.00 dB", "0.25");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    ASSERT_TRUE(ok(vbmp3_setReplayGain(1, 0, 0, 1)));
+    const std::string out = path("list.wav");
+    ASSERT_TRUE(ok(vbmp3_setOutput(("wav:" + out).c_str())));
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(first.c_str(), &info)));
+    ASSERT_TRUE(ok(vbmp3_setNext(second.c_str()))) << lastError();
+    int hundredths = 0;
+    ASSERT_TRUE(ok(vbmp3_getReplayGain(&hundredths)));
+    EXPECT_EQ(hundredths, -600);
+    vbmp3_play();
+    bool handed = false;
+    int position = 0;
+    while (vbmp3_getState(&position) != 0)
+        if (!handed && vbmp3_getTrackChanges() == 1) {
+            handed = true;
+            ASSERT_TRUE(ok(vbmp3_getReplayGain(&hundredths)));
+            EXPECT_EQ(hundredths, 300) << "the gain told is the heard song's";
+            EXPECT_TRUE(ok(vbmp3_setNext(nullptr))); // the list ends here
+        }
+    ASSERT_TRUE(handed) << "the second song was not gone on to";
+    vbmp3_close();
+    const Sound list = readWav(out);
+    ASSERT_EQ(list.frames(), 2L * kRate);
+    const double source = db(0.25 / std::sqrt(2.0));
+    EXPECT_NEAR(db(rms(list.channel(0, kRate / 2, kRate))) - source, -6.0, 0.02) << "the first song";
+    EXPECT_NEAR(db(rms(list.channel(0, kRate + kRate / 2, 2L * kRate))) - source, 3.0, 0.02)
+        << "the second song";
+}
+
 TEST_F(Loudness, AlbumModeKeepsTheSongsDifferencesAndAutoFollowsThePlayOrder)
 {
     // Two songs of one album, 8 dB apart; their track gains would even them.

@@ -595,3 +595,98 @@ TEST_F(Sequencing, OpenFromTheMainWindowReachesThePlayer)
     EXPECT_FALSE(state().HistoryTrackOpen);
     EXPECT_EQ(state().CurrentTrackPath, track(2));
 }
+
+// The song worked out early for the end is the song the end then opens, in
+// every play mode and flow and wrap setting; random play draws once for both.
+TEST_F(Sequencing, TheSongWorkedOutEarlyIsTheOneTheEndOpens)
+{
+    struct Row {
+        const char *what;
+        Options::Key mode;
+        bool downward, wrap;
+        int from;
+        double draw;  // random play's draw
+        int expected; // entry selected at the end; -1 repeat (same track); -2 nothing follows
+    };
+    const QList<Row> rows = {
+        {"repeat", Options::RepeatPlay, true, true, 1, 0, -1},
+        {"down, next entry", Options::TrackPlay, true, true, 0, 0, 1},
+        {"down, last wraps", Options::TrackPlay, true, true, 2, 0, 0},
+        {"down, last stops", Options::TrackPlay, true, false, 2, 0, -2},
+        {"up, previous entry", Options::TrackPlay, false, true, 2, 0, 1},
+        {"up, first wraps", Options::TrackPlay, false, true, 0, 0, 2},
+        {"up, first stops", Options::TrackPlay, false, false, 0, 0, -2},
+        {"random, first", Options::RandomPlay, true, true, 1, 0.0, 0},
+        {"random, middle", Options::RandomPlay, true, true, 0, 0.5, 1},
+        {"random, last", Options::RandomPlay, true, true, 1, 0.99999999, 2},
+    };
+    options.setOn(Options::EqualMusic, false);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        mode(r.mode);
+        r.downward ? sequencer->mSetUptoDown() : sequencer->mSetDowntoUp();
+        options.setOn(r.downward ? Options::ListReturnMode01 : Options::ListReturnMode02, r.wrap);
+        int draws = 0;
+        sequencer->draw = [&] {
+            ++draws;
+            return r.draw;
+        };
+        playing(r.from);
+        const auto early = sequencer->upcoming();
+        // Asked again (as each change that could alter it asks), the answer
+        // and the random pick stay.
+        EXPECT_EQ(sequencer->upcoming(), early);
+        trackEnds();
+        if (r.expected == -2) {
+            EXPECT_FALSE(early.has_value());
+            EXPECT_FALSE(state().PlayRequested);
+            continue;
+        }
+        ASSERT_TRUE(early.has_value());
+        EXPECT_TRUE(state().PlayRequested);
+        EXPECT_EQ(state().CurrentTrackPath, early->path);
+        EXPECT_EQ(early->index, r.expected);
+        EXPECT_EQ(songs->selectedIndex(), r.expected == -1 ? r.from : r.expected);
+        EXPECT_EQ(draws, r.mode == Options::RandomPlay ? 1 : 0) << "the pick was drawn again at the end";
+    }
+}
+
+// Changes that alter the answer are followed: the flow, the wrap, the mode,
+// the selection; a random pick the list no longer holds is drawn again.
+TEST_F(Sequencing, TheSongWorkedOutEarlyFollowsChangesToTheRules)
+{
+    mode(Options::TrackPlay);
+    sequencer->mSetUptoDown();
+    options.setOn(Options::ListReturnMode01, false);
+    playing(2);
+    EXPECT_FALSE(sequencer->upcoming().has_value());
+    options.setOn(Options::ListReturnMode01, true);
+    ASSERT_TRUE(sequencer->upcoming().has_value());
+    EXPECT_EQ(sequencer->upcoming()->index, 0);
+    sequencer->mSetDowntoUp();
+    EXPECT_EQ(sequencer->upcoming()->index, 1);
+    songs->SelectEntry(1);
+    EXPECT_EQ(sequencer->upcoming()->index, 0);
+    sequencer->mSetRepeatPlay();
+    EXPECT_EQ(sequencer->upcoming()->index, -1);
+    EXPECT_EQ(sequencer->upcoming()->path, track(2));
+    sequencer->mSetRepeatPlay(); // off: no mode
+    EXPECT_FALSE(sequencer->upcoming().has_value());
+
+    mode(Options::RandomPlay);
+    options.setOn(Options::EqualMusic, false);
+    double next = 0.7;
+    int draws = 0;
+    sequencer->draw = [&] {
+        ++draws;
+        return next;
+    };
+    EXPECT_EQ(sequencer->upcoming()->index, 2);
+    next = 0.0;
+    EXPECT_EQ(sequencer->upcoming()->index, 2) << "the pick is kept until used";
+    EXPECT_EQ(draws, 1);
+    // Another track opened: its end gets a pick of its own.
+    playing(1);
+    EXPECT_EQ(sequencer->upcoming()->index, 0);
+    EXPECT_EQ(draws, 2);
+}

@@ -1,8 +1,11 @@
 /*
  * vbmp3-play: plays one file with the engine and prints where it is once a
  * second; how a person checks the engine by ear. Plain C on vbmp3.h alone.
+ * More than one file plays as a list, each following the one before with no
+ * gap (vbmp3_setNext); one that cannot (another rate or channel count) is
+ * opened after the end, which on a wav: output starts the file again.
  *
- *   vbmp3-play FILE [--eq b0,...,b9] [--pitch P] [--speed S] [--volume V] [--skip-silence]
+ *   vbmp3-play FILE... [--eq b0,...,b9] [--pitch P] [--speed S] [--volume V] [--skip-silence]
  *              [--out SPEC] [--stats]
  *
  * --stats prints, once the track has ended, how often the device found nothing
@@ -22,7 +25,7 @@ static int ok(int result)
 
 static void usage(void)
 {
-    fprintf(stderr, "usage: vbmp3-play FILE [--eq b0,...,b9] [--pitch 60..200] [--speed 1|2|3]\n"
+    fprintf(stderr, "usage: vbmp3-play FILE... [--eq b0,...,b9] [--pitch 60..200] [--speed 1|2|3]\n"
                     "                   [--volume 0..100] [--skip-silence]\n"
                     "                   [--out default|null|null-fast|wav:PATH] [--stats]\n");
 }
@@ -90,9 +93,17 @@ static long nextLookMs(long long frames, long long total, int rate, long long la
     return ms < 10 ? 10 : ms > 1000 ? 1000 : ms;
 }
 
+static void printTrack(const TrackInfo *info)
+{
+    printf("%s%s%s: %d ch, %d kbit/s, %d Hz, %d s\n", info->TrackName, info->ArtistName[0] ? " / " : "",
+           info->ArtistName, info->Channels, info->BitRate, info->SamplingRate, info->TotalSeconds);
+    fflush(stdout);
+}
+
 int main(int argc, char **argv)
 {
-    const char *file = NULL;
+    const char *files[64];
+    int fileCount = 0;
     const char *out = NULL;
     int bands[10] = {0};
     int haveBands = 0, pitch = 100, speed = 1, volume = 100, skipSilence = 0, stats = 0;
@@ -122,14 +133,14 @@ int main(int argc, char **argv)
         } else if (strcmp(a, "--out") == 0 && value) {
             out = value;
             ++i;
-        } else if (a[0] == '-' || file) {
+        } else if (a[0] == '-' || fileCount == (int)(sizeof files / sizeof files[0])) {
             usage();
             return 2;
         } else {
-            file = a;
+            files[fileCount++] = a;
         }
     }
-    if (!file) {
+    if (fileCount == 0) {
         usage();
         return 2;
     }
@@ -161,13 +172,16 @@ int main(int argc, char **argv)
         vbmp3_reload();
     }
     TrackInfo info;
-    if (!ok(vbmp3_open(file, &info))) {
+    int current = 0;
+    if (!ok(vbmp3_open(files[0], &info))) {
         printError("cannot open the file");
         vbmp3_free();
         return 1;
     }
-    printf("%s%s%s: %d ch, %d kbit/s, %d Hz, %d s\n", info.TrackName, info.ArtistName[0] ? " / " : "",
-           info.ArtistName, info.Channels, info.BitRate, info.SamplingRate, info.TotalSeconds);
+    printTrack(&info);
+    if (fileCount > 1 && !ok(vbmp3_setNext(files[1])))
+        printError("the next file follows after the end");
+    int changes = 0;
     char notice[256];
     if (ok(vbmp3_getOutputNotice(notice, (int)sizeof notice)))
         fprintf(stderr, "vbmp3-play: %s\n", notice);
@@ -178,7 +192,37 @@ int main(int argc, char **argv)
     int state = vbmp3_getState(&position);
     int lastPrinted = -1;
     long long lastFrames = -1, lastNs = 0;
-    while (state != 0) {
+    for (;;) {
+        if (vbmp3_getTrackChanges() > changes) {
+            /* The next song is being heard now. */
+            ++changes;
+            ++current;
+            vbmp3_getTrackInfo(&info);
+            printTrack(&info);
+            lastPrinted = -1;
+            lastFrames = -1;
+            if (current + 1 >= fileCount)
+                vbmp3_setNext(NULL);
+            else if (!ok(vbmp3_setNext(files[current + 1])))
+                printError("the next file follows after the end");
+        }
+        if (state == 0) {
+            if (current + 1 >= fileCount)
+                break;
+            /* The list goes on as it did before gapless play: open and play. */
+            ++current;
+            changes = 0;
+            if (!ok(vbmp3_open(files[current], &info))) {
+                printError("cannot open the file");
+                break;
+            }
+            printTrack(&info);
+            if (current + 1 < fileCount && !ok(vbmp3_setNext(files[current + 1])))
+                printError("the next file follows after the end");
+            vbmp3_play();
+            state = vbmp3_getState(&position);
+            continue;
+        }
         if (position != lastPrinted) {
             printf("%02d:%02d / %02d:%02d  %s\n", position / 60, position % 60, info.TotalSeconds / 60,
                    info.TotalSeconds % 60, state == 1 ? "playing" : "paused");
