@@ -470,9 +470,11 @@ TEST_F(Loudness, AChangeWhilePlayingGlidesWithoutAClick)
     ASSERT_EQ(s.rate, kRate);
     const std::vector<float> x = s.channel(0);
     ASSERT_GT(x.size(), static_cast<size_t>(kRate));
-    // A 50 Hz tone at 0.25 moves at most 0.25 * 2 pi * 50 / rate a sample;
-    // a step of the level would move far more.
-    const double maxStep = 0.25 * 2 * M_PI * 50 / kRate * 1.05;
+    // A 50 Hz tone at 0.25 moves at most 0.25 * 2 pi * 50 / rate a sample,
+    // and a glide adds its own slope: no more than the whole change (0.75 of
+    // the level) over 5 ms, far quicker than the glide. A step of the level
+    // would move by up to 0.19 at once.
+    const double maxStep = 0.25 * 2 * M_PI * 50 / kRate * 1.05 + 0.25 * 0.75 / (0.005 * kRate);
     EXPECT_NEAR(db(rms(std::vector<float>(x.begin(), x.begin() + kRate))) - db(0.25 / std::sqrt(2.0)), 0.0,
                 0.05)
         << "the first second was heard before the change";
