@@ -255,15 +255,11 @@ void Mpris::readMetadata()
 
     QString title, artist = common::Engine::text(info.ArtistName, sizeof info.ArtistName), album;
     common::Engine &engine = p.player.engine();
-    if (engine.isLoaded() && engine.getFileTagInfoEX) {
-        TagInfo tag;
-        std::memset(&tag, 0, sizeof tag);
-        if (common::Engine::ok(engine.getFileTagInfoEX(common::Engine::path(path).constData(), &tag))) {
-            title = common::Engine::text(tag.Title, sizeof tag.Title);
-            if (const QString a = common::Engine::text(tag.Artist, sizeof tag.Artist); !a.isEmpty())
-                artist = a;
-            album = common::Engine::text(tag.Album, sizeof tag.Album);
-        }
+    if (const std::optional<TagInfo> tag = engine.getFileTagInfoEX(path)) {
+        title = common::Engine::text(tag->Title, sizeof tag->Title);
+        if (const QString a = common::Engine::text(tag->Artist, sizeof tag->Artist); !a.isEmpty())
+            artist = a;
+        album = common::Engine::text(tag->Album, sizeof tag->Album);
     }
     // Without a tag title the title strip shows the file name; so do the controls.
     m.insert(QStringLiteral("xesam:title"), title.isEmpty() ? common::Format::baseName(path) : title);

@@ -281,8 +281,7 @@ TEST_F(MprisTest, OpenUriOpensALocalFileOfAnyNameAsTheOpenCommandDoes)
     common::Engine::setText(tag.Title, sizeof tag.Title, QStringLiteral("青い空"));
     common::Engine::setText(tag.Artist, sizeof tag.Artist, QStringLiteral("歌手, \"名\""));
     common::Engine::setText(tag.Album, sizeof tag.Album, QStringLiteral("アルバム"));
-    ASSERT_TRUE(
-        common::Engine::ok(pl.p->engine.setTagInfoEX(common::Engine::path(path).constData(), &tag, 1, 1)));
+    ASSERT_TRUE(pl.p->engine.setTagInfoEX(path, tag, true, true));
     pl.p->engine.setOutput("null");
 
     const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
