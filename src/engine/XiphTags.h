@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "TagIO.h"
+#include "TagFields.h"
 #include "XiphFile.h"
 
 namespace engine
