@@ -175,6 +175,10 @@ struct SurfacePicture::State : QObject {
         if (object == owner) {
             if (event->type() == QEvent::Hide)
                 takeDown();
+            // Qt's paint of the widget is flushed, and the window committed,
+            // right after the paint events.
+            else if (event->type() == QEvent::Paint && sub)
+                placeApplied = true;
         } else if (object == top) {
             // Qt gives the window a new surface when it is shown again: ours
             // would hang from the old one.
@@ -225,12 +229,17 @@ struct SurfacePicture::State : QObject {
         const QPoint at =
             (QPoint(frame.left(), frame.top()) + owner->mapTo(owner->window(), QPoint(0, 0))) * factor;
         if (at != placed) {
-            // A sub-surface's place takes effect with its parent's next commit.
-            // Qt commits only whole states, so nothing of its own is pending.
+            // A sub-surface's place takes effect with its parent's next commit,
+            // which only Qt may make (a commit of ours could come before its
+            // first buffer and unmap the window). Until Qt has painted the
+            // widget, and so committed the window, the widget paints itself.
             wl_subsurface_set_position(sub, at.x(), at.y());
-            wl_surface_commit(parent);
             placed = at;
+            placeApplied = false;
+            owner->update();
         }
+        if (!placeApplied)
+            return false;
         const QSize size = owner->size() * factor;
         if (size != destination) {
             wp_viewport_set_destination(viewport, size.width(), size.height());
@@ -306,6 +315,7 @@ struct SurfacePicture::State : QObject {
         surface = nullptr;
         parent = nullptr;
         placed = QPoint(INT_MIN, INT_MIN);
+        placeApplied = false;
         destination = QSize();
         mapped = false;
         stripShown = nullptr;
@@ -319,6 +329,7 @@ struct SurfacePicture::State : QObject {
     wl_subsurface *sub = nullptr;
     wp_viewport *viewport = nullptr;
     QPoint placed{INT_MIN, INT_MIN};
+    bool placeApplied = false;
     QSize destination;
     bool mapped = false;
     std::array<Buffer, 3> buffers;

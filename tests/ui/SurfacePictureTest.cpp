@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <unistd.h>
 
 #include "AsUser.h"
 #include "PictureChecks.h"
@@ -147,6 +149,13 @@ QImage screenNow()
     return shots.isEmpty() ? QImage() : QImage(dir.filePath(shots[0])).convertToFormat(QImage::Format_RGB32);
 }
 
+// A screen that failed a check, kept for a look: where it was written.
+std::string kept(const QImage &screen)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("lirandel-wayland-%1.png").arg(getpid()));
+    return screen.save(path) ? " (the screen: " + path.toStdString() + ")" : std::string();
+}
+
 bool sameAt(const QImage &screen, const QImage &part, QPoint at)
 {
     if (at.x() < 0 || at.y() < 0 || at.x() + part.width() > screen.width() ||
@@ -214,14 +223,27 @@ struct Shown {
         d.setStripWidth(d.textWidth(14) + d.textWidth(16) + player::MainDisplay::ArtistGap);
         // Qt's paint of the new texts is done before the counting starts.
         ASSERT_TRUE(QTest::qWaitFor([this] { return stripPaints->count > 0; }, 30000));
+        ASSERT_NO_FATAL_FAILURE(placeSurfaces());
+    }
+
+    // The first step and frame on a window's surface place the widgets' own
+    // surfaces: Qt paints those once (its commit of the window puts them in
+    // place). From then on Qt paints neither widget.
+    void placeSurfaces()
+    {
+        w.program.player.titleScroll().ScrollTitleProc();
+        area->showNow();
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return areaPaints->count > 0 && stripPaints->count > 0; }, 30000));
         stripPaints->count = areaPaints->count = 0;
     }
 
-    // Where the area stands on the screen: the one place that shows its frame.
+    // Where the area stands on the screen: the one place that shows its frame
+    // (on effect 1).
     QPoint areaOn(const QImage &screen, int ratio)
     {
         const std::vector<QPoint> at = placesOf(screen, blocks(w.program.effects.area(), ratio));
-        EXPECT_EQ(at.size(), 1u) << "the frame is not on the screen once";
+        EXPECT_EQ(at.size(), 1u) << "the frame is not on the screen once" << kept(screen);
         return at.empty() ? QPoint(-1, -1) : at[0];
     }
 };
@@ -235,17 +257,24 @@ TEST_P(OnWayland, AnEffectFrameIsThePanelsImageInBlocksOfTheRatio)
     Shown s;
     ASSERT_NO_FATAL_FAILURE(s.start(ratio));
     effects::EffectPanel &fx = s.w.program.effects;
-    for (int effect : {2, 1, 2}) {
+    // Effect 1 on silence (a line on white, in the area's frame) is found on
+    // the screen once: the area's place. Effect 2's black, with its rows of
+    // dots, would also match a few pixels aside over a black border.
+    QPoint home(-1, -1);
+    for (int effect : {1, 2, 1}) {
         SCOPED_TRACE(effect);
         fx.mViewEffect(effect);
         for (int i = 0; i < 5; ++i)
             fx.tick();
         s.area->showNow();
         const QImage screen = screenNow();
-        const QPoint at = s.areaOn(screen, ratio);
-        ASSERT_NE(at, QPoint(-1, -1));
+        if (home == QPoint(-1, -1)) {
+            home = s.areaOn(screen, ratio);
+            ASSERT_NE(home, QPoint(-1, -1));
+        }
+        EXPECT_TRUE(sameAt(screen, blocks(fx.area(), ratio), home)) << kept(screen);
         if (effect == 2) { // silence: the dots of row 44, as blocks
-            EXPECT_EQ(screen.pixel(at + QPoint(5 * ratio, 44 * ratio)), QColor(255, 255, 0).rgb());
+            EXPECT_EQ(screen.pixel(home + QPoint(5 * ratio, 44 * ratio)), QColor(255, 255, 0).rgb());
         }
     }
     EXPECT_EQ(s.areaPaints->count, 0) << "the frames were Qt's paints, not the area's surface";
@@ -254,7 +283,8 @@ TEST_P(OnWayland, AnEffectFrameIsThePanelsImageInBlocksOfTheRatio)
 // The strip's steps on its own surface: after each, the screen shows the
 // strip's full-resolution picture at ratio times the place the display record
 // gives it, black beside it, with no Qt paint of the strip. A new text shows
-// at once, and the steps go on with it.
+// at once, and the steps go on with it, as they do after the window was
+// hidden and shown again.
 TEST_P(OnWayland, TheStripsStepsShowItsPictureAtRatioTimesThePlace)
 {
     LIRANDEL_RUN_ON_WAYLAND(GetParam());
@@ -262,7 +292,7 @@ TEST_P(OnWayland, TheStripsStepsShowItsPictureAtRatioTimesThePlace)
     Shown s;
     ASSERT_NO_FATAL_FAILURE(s.start(ratio));
     effects::EffectPanel &fx = s.w.program.effects;
-    fx.mViewEffect(2);
+    fx.mViewEffect(1); // its frame is found on the screen once
     fx.tick();
     s.area->showNow();
     player::MainDisplay &d = s.w.program.player.display();
@@ -288,7 +318,8 @@ TEST_P(OnWayland, TheStripsStepsShowItsPictureAtRatioTimesThePlace)
             return -1;
         const QImage e = expected();
         EXPECT_TRUE(sameAt(screen, e, area + apart * ratio))
-            << "at " << s.strip->stripLeft() << ": the screen shows something else than the strip's picture";
+            << "at " << s.strip->stripLeft() << ": the screen shows something else than the strip's picture"
+            << kept(screen);
         int lit = 0;
         for (int x = 0; x < e.width(); ++x)
             lit += qGray(e.pixel(x, e.height() / 2)) > 60;
@@ -318,6 +349,17 @@ TEST_P(OnWayland, TheStripsStepsShowItsPictureAtRatioTimesThePlace)
     EXPECT_GT(check(), 0);
     scroll.ScrollTitleProc();
     EXPECT_GT(check(), 0);
+    // Hidden and shown again (to the tray and back), the window has a new
+    // surface of Qt's: the steps hang from it, not from the old one.
+    s.w.form1.hide();
+    s.w.form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.w.form1));
+    ASSERT_NO_FATAL_FAILURE(s.placeSurfaces());
+    for (int i = 0; i < 3; ++i)
+        scroll.ScrollTitleProc();
+    s.area->showNow();
+    EXPECT_GT(check(), 0);
+    EXPECT_EQ(s.stripPaints->count + s.areaPaints->count, 0) << "Qt's paints after the window came back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OnWayland,
