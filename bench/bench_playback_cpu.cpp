@@ -439,8 +439,9 @@ int main(int argc, char **argv)
             if (w.shown == Shown::X11Ratio2)
                 env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
             players.push_back(makePlayer(name, prog + QStringLiteral("/lirandel"), {mp3}, prog, env, true));
-            if (w.shown == Shown::X11Ratio2 || w.shown == Shown::WaylandRatio2)
+            if (w.shown == Shown::X11Ratio2)
                 players.back().screen = QStringLiteral("2048x1536x24");
+            // weston's headless output is its size in pixels times its scale.
             if (w.shown == Shown::WaylandRatio2)
                 players.back().outputScale = 2;
             players.back().wayland = wayland;

@@ -89,11 +89,10 @@ Run underWeston(const Screen &screen)
     server.setStandardErrorFile(log, QIODevice::Append);
     const int s = screen.outputScale;
     // --debug offers the screenshooter.
-    server.start(weston,
-                 {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=test"),
-                  QStringLiteral("--width=%1").arg(1024 * s), QStringLiteral("--height=%1").arg(768 * s),
-                  QStringLiteral("--scale=%1").arg(s), QStringLiteral("--use-pixman"),
-                  QStringLiteral("--debug"), QStringLiteral("--config=") + ini.fileName()});
+    server.start(weston, {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=test"),
+                          QStringLiteral("--width=1024"), QStringLiteral("--height=768"),
+                          QStringLiteral("--scale=%1").arg(s), QStringLiteral("--use-pixman"),
+                          QStringLiteral("--debug"), QStringLiteral("--config=") + ini.fileName()});
     const QString socket = runtime.filePath(QStringLiteral("test"));
     const bool up = QTest::qWaitFor([&] { return QFile::exists(socket); }, 30000);
     const auto logText = [&] {
