@@ -79,6 +79,10 @@ bool Engine::load(const QString &programDir)
     get(setReplayGain, "vbmp3_setReplayGain");
     get(setOrderedPlay, "vbmp3_setOrderedPlay");
     get(getReplayGain, "vbmp3_getReplayGain");
+    get(setNext, "vbmp3_setNext");
+    get(getTrackChanges, "vbmp3_getTrackChanges");
+    get(getTrackInfo, "vbmp3_getTrackInfo");
+    get(getTrackPath, "vbmp3_getTrackPath");
     loaded = all;
     return all;
 }

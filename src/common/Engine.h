@@ -67,6 +67,10 @@ class Engine
     int (*setReplayGain)(int, int, int, int) = nullptr;
     int (*setOrderedPlay)(int) = nullptr;
     int (*getReplayGain)(int *) = nullptr;
+    int (*setNext)(const char *) = nullptr;
+    int (*getTrackChanges)() = nullptr;
+    int (*getTrackInfo)(TrackInfo *) = nullptr;
+    int (*getTrackPath)(char *, int) = nullptr;
 
     // Paths and record texts cross the interface in the system code page (UTF-8).
     // A path holding a NUL names no file (the interface would read it only up

@@ -655,6 +655,15 @@ bool Playback::goOnToNext()
 // transport call or the close.
 void Playback::holdForNextCall()
 {
+    {
+        // A song gone on to that is shorter than what the time stretch holds
+        // back: its change lies past every frame written, so it is heard
+        // only once more is rendered, and no caller can have read it. It
+        // ends as a song without a next one (the stretch drains), not held.
+        std::lock_guard<std::mutex> markers(markerMutex_);
+        if (!boundaries_.empty() && boundaries_.back().outIndex > ring_.written())
+            return;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     if (callsAtChange_ < 0 || nextCalls_ != callsAtChange_)
         return;

@@ -251,10 +251,16 @@ VBMP3_API int vbmp3_getReplayGain(int *hundredthsDb);
  * song, counted when the next song's first frame is heard (0 after each open).
  * vbmp3_getTrackInfo: the record of the song being heard, as vbmp3_open filled
  * it for the open song; not OK when nothing is open.
+ * vbmp3_getTrackPath: the path of the song being heard, as it was handed to
+ * vbmp3_open or vbmp3_setNext, NUL-terminated in buffer (size bytes); not OK,
+ * with nothing copied, when nothing is open or the path does not fit (a path
+ * is never cut). A caller that handed another song while the one before was
+ * already under way learns from it which one it hears.
  * Any thread. */
 VBMP3_API int vbmp3_setNext(const char *path);
 VBMP3_API int vbmp3_getTrackChanges(void);
 VBMP3_API int vbmp3_getTrackInfo(TrackInfo *info);
+VBMP3_API int vbmp3_getTrackPath(char *buffer, int size);
 
 #ifdef __cplusplus
 }

@@ -187,8 +187,29 @@ void Player::OpenTrack()
         CloseTrack();
         return;
     }
-
     reportOutputNotice();
+    ++opens;
+    showOpenedTrack();
+    if (opts.isOn(Options::OpenFileFastPlay)) {
+        eng.play();
+        scroll->restart();
+    }
+    emit trackOpened();
+}
+
+void Player::AdoptTrack()
+{
+    if (!engineReady())
+        return;
+    poll->hurry();
+    showOpenedTrack();
+    if (opts.isOn(Options::OpenFileFastPlay))
+        scroll->restart();
+    emit trackOpened();
+}
+
+void Player::showOpenedTrack()
+{
     int unusedPosition = 0;
     st.EngineState = eng.getState(&unusedPosition);
     shown.setLabelVisible(16, false);
@@ -248,12 +269,6 @@ void Player::OpenTrack()
     } else {
         shown.setLabel(19, QStringLiteral("-----"));
     }
-
-    if (opts.isOn(Options::OpenFileFastPlay)) {
-        eng.play();
-        scroll->restart();
-    }
-    emit trackOpened();
 }
 
 void Player::fillGenreList()

@@ -3,9 +3,11 @@
 // another rate, a file that cannot be opened) end as a song always has.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlaybackHelpers.h"
@@ -90,6 +92,9 @@ class Gapless : public EngineTest
             return {};
         EXPECT_EQ(vbmp3_getTrackChanges(), 0);
         EXPECT_TRUE(ok(vbmp3_setNext(files.size() > 1 ? files[1].c_str() : nullptr))) << lastError();
+        char openPath[4096] = {};
+        EXPECT_TRUE(ok(vbmp3_getTrackPath(openPath, sizeof openPath)));
+        EXPECT_EQ(std::string(openPath), files[0]);
         vbmp3_play();
         size_t current = 0;
         int position = 0;
@@ -104,6 +109,11 @@ class Gapless : public EngineTest
             const std::string &file = files[current];
             const std::string name = file.substr(file.rfind('/') + 1);
             EXPECT_EQ(heard.TrackName, name.substr(0, name.rfind('.')));
+            char heardPath[4096] = {};
+            EXPECT_TRUE(ok(vbmp3_getTrackPath(heardPath, sizeof heardPath)));
+            EXPECT_EQ(std::string(heardPath), file);
+            EXPECT_FALSE(ok(vbmp3_getTrackPath(heardPath, static_cast<int>(file.size()))))
+                << "a path that does not fit is cut";
             EXPECT_TRUE(ok(vbmp3_setNext(current + 1 < files.size() ? files[current + 1].c_str() : nullptr)));
         }
         EXPECT_EQ(current + 1, files.size()) << "the list did not go on gaplessly to its end";
@@ -253,13 +263,45 @@ TEST_F(Gapless, ASongEndsAsAlwaysWhereItMustNotFlowOn)
         vbmp3_close();
         EXPECT_EQ(readWav(out).frames(), kRate / 2);
     }
-    // Nothing open: nothing to go on from.
+    // Nothing open: nothing to go on from, no song heard.
     EXPECT_FALSE(ok(vbmp3_setNext(path("b.wav").c_str())));
+    char none[64] = {};
+    EXPECT_FALSE(ok(vbmp3_getTrackPath(none, sizeof none)));
     EXPECT_TRUE(ok(vbmp3_setNext(nullptr)));
 }
 
 // A stop after a change, then play: the song heard is the one played again,
 // from its start, and its length and record are the new song's.
+// On an unpaced output a song gone on to waits at its end for the caller's
+// next hand; a song shorter than what the time stretch holds back is never
+// heard before that end, so it must not wait: the list ends instead of
+// hanging.
+TEST_F(Gapless, SongsShorterThanTheStretchHoldsEndTheListInsteadOfWaiting)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(path("short" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(writeWav(files.back(), framesOf(source, i * 1323L, (i + 1) * 1323L), kRate, kChannels));
+    }
+    ASSERT_TRUE(ok(vbmp3_setPitch(130)));
+    ASSERT_TRUE(ok(vbmp3_setOutput(("wav:" + path("short.wav")).c_str())));
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(files[0].c_str(), &info)));
+    ASSERT_TRUE(ok(vbmp3_setNext(files[1].c_str())));
+    vbmp3_play();
+    int handed = 1, position = 0;
+    for (int i = 0; i < 5000 && vbmp3_getState(&position) != 0; ++i) {
+        if (vbmp3_getTrackChanges() == handed && handed < 3) {
+            ++handed;
+            vbmp3_setNext(handed < 3 ? files[static_cast<size_t>(handed)].c_str() : nullptr);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(vbmp3_getState(&position), 0) << "the list waits for a change no caller can see";
+    vbmp3_close();
+    vbmp3_setPitch(100);
+}
+
 TEST_F(Gapless, TransportAfterAChangeActsOnTheNewSong)
 {
     ASSERT_TRUE(writeToneWav(path("a.wav"), 440, 0.5));
