@@ -3,14 +3,18 @@
 // another rate, a file that cannot be opened) end as a song always has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Decoder.h"
 #include "PlaybackHelpers.h"
+#include "ToneFiles.h"
 
 namespace enginetest
 {
@@ -272,6 +276,82 @@ TEST_F(Gapless, ASongEndsAsAlwaysWhereItMustNotFlowOn)
 
 // A stop after a change, then play: the song heard is the one played again,
 // from its start, and its length and record are the new song's.
+// The ID3v2.3 tag with one comment: the iTunes gapless fields for a song of
+// frames frames after delay, with padding after it.
+std::string itunesGapTag(int delay, int padding, long frames)
+{
+    char fields[160];
+    std::snprintf(fields, sizeof fields, " 00000000 %08X %08X %016lX 00000000 00000000 00000000", delay,
+                  padding, frames);
+    std::string body = std::string("\0eng", 4) + "iTunSMPB" + std::string(1, '\0') + fields;
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    std::string frame = "COMM";
+    for (int shift : {24, 16, 8, 0})
+        frame += static_cast<char>((n >> shift) & 0xFF);
+    frame += std::string(2, '\0') + body;
+    const uint32_t size = static_cast<uint32_t>(frame.size()) + 64; // and some padding
+    std::string tag = "ID3";
+    tag += std::string("\3\0\0", 3);
+    for (int shift : {21, 14, 7, 0})
+        tag += static_cast<char>((size >> shift) & 0x7F); // synchsafe
+    return tag + frame + std::string(64, '\0');
+}
+
+// An MP3 without the LAME header, its encoder's delay and padding given by
+// the iTunes comment instead: it decodes to the song's own frames, trimmed at
+// both ends, from the start and after a seek; the same stream without the
+// comment keeps the delay and padding.
+TEST_F(Gapless, AnMp3WithTheItunesCommentIsTrimmedAtBothEnds)
+{
+    const long frames = 100003;
+    const std::vector<float> pcm = framesOf(source, 0, frames);
+    int delay = -1, padding = -1;
+    Mp3Encoding e;
+    e.encoderTag = false;
+    e.delay = &delay;
+    e.padding = &padding;
+    const std::string stream = encodeMp3(pcm, kRate, kChannels, e);
+    ASSERT_FALSE(stream.empty());
+    ASSERT_GT(delay, 0);
+    ASSERT_GT(padding, 0);
+    const std::string plain = path("plain.mp3"), commented = path("commented.mp3");
+    ASSERT_TRUE(writeBytes(plain, stream));
+    ASSERT_TRUE(writeBytes(commented, itunesGapTag(delay, padding, frames) + stream));
+
+    const Sound untrimmed = alone(plain);
+    const Sound trimmed = alone(commented);
+    ASSERT_EQ(untrimmed.frames(), frames + delay + padding - 529) << "the decoder's own delay alone is cut";
+    ASSERT_EQ(trimmed.frames(), frames);
+    // Both decodes drop the decoder's own delay; the comment's cuts the
+    // encoder's delay too, and its padding from the end.
+    EXPECT_TRUE(std::equal(trimmed.samples.begin(), trimmed.samples.end(),
+                           untrimmed.samples.begin() + static_cast<long>(delay) * kChannels))
+        << "the song is the stream's frames after the encoder's delay";
+    EXPECT_GT(correlation(trimmed.samples, pcm, 0, 4096), 0.95) << "the start in its place";
+    EXPECT_GT(correlation(trimmed.samples, pcm, frames - 4096, frames), 0.95) << "the end in its place";
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(commented.c_str(), &info)));
+    EXPECT_EQ(vbmp3_getTotalSamples(), frames);
+    vbmp3_close();
+
+    // After a seek the place counts from the song's first frame, and the end
+    // is cut as before.
+    std::string error;
+    std::unique_ptr<engine::Decoder> decoder = engine::openDecoder(commented, &error);
+    ASSERT_TRUE(decoder) << error;
+    EXPECT_EQ(decoder->totalFrames(), frames);
+    for (const long at : {0L, 30001L, frames - 1000}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(decoder->seek(at));
+        std::vector<float> after, block(4096 * kChannels);
+        for (long n; (n = decoder->read(block.data(), 4096)) > 0;)
+            after.insert(after.end(), block.begin(), block.begin() + n * kChannels);
+        ASSERT_EQ(static_cast<long>(after.size() / kChannels), frames - at);
+        const std::vector<float> expected(trimmed.samples.begin() + at * kChannels, trimmed.samples.end());
+        EXPECT_GT(correlation(after, expected, 0, frames - at), 0.999);
+    }
+}
+
 // On an unpaced output a song gone on to waits at its end for the caller's
 // next hand; a song shorter than what the time stretch holds back is never
 // heard before that end, so it must not wait: the list ends instead of
