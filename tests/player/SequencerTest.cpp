@@ -680,11 +680,18 @@ TEST_P(SequencingAtAnEnd, TheSongWorkedOutEarlyIsTheOneTheEndOpens)
         // and the random pick stay.
         EXPECT_EQ(sequencer->upcoming(), early);
         testsupport::EngineCalls<&common::Engine::open> opens(*engine);
-        trackEnds();
-        // Handed early, the engine went on to that song with no gap and the
+        // Handed early, the engine went on to that song with no gap (asked
+        // before the tick, whose next hand lets it go on again) and the
         // program took it as it was heard, without opening it; with a fade
         // on the end rule opened it.
+        endOrChange();
         EXPECT_EQ(engine->getTrackChanges(), gapless && r.expected != -2 ? 1 : 0);
+        char heard[4096] = {};
+        ASSERT_TRUE(common::Engine::ok(engine->getTrackPath(heard, sizeof heard)));
+        if (gapless && early) {
+            EXPECT_EQ(QString::fromUtf8(heard), early->path);
+        }
+        player->monitor().tick();
         if (gapless) {
             EXPECT_EQ(opens.calls(), 0);
         }
@@ -694,9 +701,6 @@ TEST_P(SequencingAtAnEnd, TheSongWorkedOutEarlyIsTheOneTheEndOpens)
             continue;
         }
         ASSERT_TRUE(early.has_value());
-        char heard[4096] = {};
-        ASSERT_TRUE(common::Engine::ok(engine->getTrackPath(heard, sizeof heard)));
-        EXPECT_EQ(QString::fromUtf8(heard), early->path);
         EXPECT_TRUE(state().PlayRequested);
         EXPECT_EQ(state().CurrentTrackPath, early->path);
         EXPECT_EQ(early->index, r.expected);
@@ -883,12 +887,14 @@ TEST_F(Sequencing, EditsBeforeTheEndChangeTheSongHandedEarly)
         r.edit();
         player->monitor().tick(); // the edit is followed on the next tick
         player->transport().seekBarPressedAt(29.9);
-        trackEnds();
+        // The engine asked before the tick, whose next hand lets it go on.
+        endOrChange();
         EXPECT_EQ(engine->getTrackChanges(), 1) << "the engine went on with no gap";
-        EXPECT_EQ(opens.calls(), 0);
         char heard[4096] = {};
         ASSERT_TRUE(common::Engine::ok(engine->getTrackPath(heard, sizeof heard)));
         EXPECT_EQ(QString::fromUtf8(heard), r.path);
+        player->monitor().tick();
+        EXPECT_EQ(opens.calls(), 0);
         EXPECT_EQ(state().CurrentTrackPath, r.path);
         if (r.index >= 0) {
             EXPECT_EQ(songs->selectedIndex(), r.index);
