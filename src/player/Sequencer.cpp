@@ -207,8 +207,26 @@ void Sequencer::handNext(bool atOpen)
     player.engine().setNext(path.isEmpty() ? nullptr : path.constData());
 }
 
-// Right after an open, before the play: the song that follows is handed at
-// once, so even a short song has it before its end.
+// The play after an open, with the song that follows handed at once, so that
+// even a short song has it before its end. It is handed before the play; but
+// where the open has played already (OpenFileFastPlay), this play starts the
+// song again, which drops a song handed, so it is handed after.
+void Sequencer::playOpened()
+{
+    if (!player.engineReady())
+        return;
+    common::Engine &engine = player.engine();
+    int unusedPosition = 0;
+    const bool playing = engine.getState(&unusedPosition) != 0;
+    if (!playing)
+        handAtOpen();
+    engine.play();
+    if (playing)
+        handAtOpen();
+}
+
+// Right after an open: hands the song that follows (nothing when the open
+// failed).
 void Sequencer::handAtOpen()
 {
     PlayerState &st = player.state();
@@ -226,9 +244,7 @@ void Sequencer::openAndPlay()
     PlayerState &st = player.state();
     st.CurrentTrackPath = songs.selectedPath();
     player.OpenTrack();
-    handAtOpen();
-    if (player.engineReady())
-        player.engine().play();
+    playOpened();
     st.PlayRequested = true;
     readState();
 }
@@ -401,9 +417,7 @@ void Sequencer::randomPlay(bool atEnd)
     }
     player.titleScroll().restart();
     player.OpenTrack();
-    handAtOpen();
-    if (ready)
-        engine.play();
+    playOpened();
     st.PlayRequested = true;
     readState();
 }
@@ -475,9 +489,7 @@ void Sequencer::playFromList(const QString &path)
     PlayerState &st = player.state();
     st.CurrentTrackPath = path;
     player.OpenTrack();
-    handAtOpen();
-    if (player.engineReady())
-        player.engine().play();
+    playOpened();
     st.PlayRequested = true;
     readState();
 }

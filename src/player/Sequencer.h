@@ -146,6 +146,7 @@ class Sequencer : public QObject, public songlist::PlayerPort
     void forgetHanded();
     void handNext(bool atOpen = false);
     void handAtOpen();
+    void playOpened();
 
     Player &player;
     songlist::SongList &songs;
