@@ -136,6 +136,7 @@ void Playback::post(Request r, int newState)
         std::lock_guard<std::mutex> lock(mutex_);
         if (failed_)
             return; // the render thread has ended this playback; it stays stopped
+        r.nextCalls = nextCalls_;
         requests_.push_back(r);
         endAt_.store(-1, std::memory_order_release);
         if (newState >= 0)
@@ -476,10 +477,13 @@ void Playback::apply(const Request &r)
 {
     if (r.kind == Request::Play || r.kind == Request::Stop || r.kind == Request::Seek)
         takeBackNext();
-    if (r.kind == Request::Stop || (r.kind == Request::Play && mode_ != Mode::Idle)) {
+    if ((r.kind == Request::Stop || (r.kind == Request::Play && mode_ != Mode::Idle)) &&
+        r.nextCalls == nextCalls_) {
         // The song handed was to follow this play's end; a stop, or a play
         // that starts the song again, ends that (the caller hands again). A
-        // play after the open or a stop keeps it.
+        // play after the open or a stop keeps it, and so does every call
+        // that hands one after the stop or play was asked for: that song
+        // follows the new play.
         next_.reset();
         nextPath_.clear();
     }

@@ -236,7 +236,8 @@ VBMP3_API int vbmp3_getReplayGain(int *hundredthsDb);
  * state stays 1 across the change and the position starts again from 0 in the
  * new song. A null or empty path clears it; a later call replaces it; an
  * open, a close, a stop and a play while playing or paused drop it (a pause
- * and resume keep it). It is not used, and the song ends as it always has
+ * and resume keep it, and so does a song handed after such a call, even while
+ * the engine is still carrying the call out). It is not used, and the song ends as it always has
  * (state 0), when fade-in or fade-out is on. Not OK, with the last error set
  * and nothing waiting, when the file cannot be opened, when its sample rate or
  * channel count differs from the open stream's (it is then opened after the

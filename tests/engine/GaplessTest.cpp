@@ -267,6 +267,22 @@ TEST_F(Gapless, ASongEndsAsAlwaysWhereItMustNotFlowOn)
         vbmp3_close();
         EXPECT_EQ(readWav(out).frames(), kRate / 2);
     }
+    // A song handed right after a play that starts the song again follows
+    // that play, however soon the engine carries the play out.
+    {
+        ASSERT_TRUE(ok(vbmp3_setOutput("null")));
+        TrackInfo info{};
+        ASSERT_TRUE(ok(vbmp3_open(path("a.wav").c_str(), &info)));
+        vbmp3_play();
+        vbmp3_play();
+        ASSERT_TRUE(ok(vbmp3_setNext(path("b.wav").c_str())));
+        int position = 0;
+        for (int i = 0; i < 5000 && vbmp3_getTrackChanges() == 0 && vbmp3_getState(&position) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(vbmp3_getTrackChanges(), 1) << "the restart dropped the song handed after it";
+        vbmp3_close();
+        ASSERT_TRUE(ok(vbmp3_setOutput("null-fast")));
+    }
     // Nothing open: nothing to go on from, no song heard.
     EXPECT_FALSE(ok(vbmp3_setNext(path("b.wav").c_str())));
     char none[64] = {};
@@ -274,15 +290,19 @@ TEST_F(Gapless, ASongEndsAsAlwaysWhereItMustNotFlowOn)
     EXPECT_TRUE(ok(vbmp3_setNext(nullptr)));
 }
 
-// A stop after a change, then play: the song heard is the one played again,
-// from its start, and its length and record are the new song's.
-// The ID3v2.3 tag with one comment: the iTunes gapless fields for a song of
-// frames frames after delay, with padding after it.
-std::string itunesGapTag(int delay, int padding, long frames)
+// The hexadecimal fields of the iTunes gapless comment for a song of frames
+// frames after delay, with padding after it.
+std::string itunesGapFields(int delay, int padding, long frames)
 {
     char fields[160];
     std::snprintf(fields, sizeof fields, " 00000000 %08X %08X %016lX 00000000 00000000 00000000", delay,
                   padding, frames);
+    return fields;
+}
+
+// The ID3v2.3 tag with one comment described "iTunSMPB".
+std::string itunesGapTag(const std::string &fields)
+{
     std::string body = std::string("\0eng", 4) + "iTunSMPB" + std::string(1, '\0') + fields;
     const uint32_t n = static_cast<uint32_t>(body.size());
     std::string frame = "COMM";
@@ -316,7 +336,7 @@ TEST_F(Gapless, AnMp3WithTheItunesCommentIsTrimmedAtBothEnds)
     ASSERT_GT(padding, 0);
     const std::string plain = path("plain.mp3"), commented = path("commented.mp3");
     ASSERT_TRUE(writeBytes(plain, stream));
-    ASSERT_TRUE(writeBytes(commented, itunesGapTag(delay, padding, frames) + stream));
+    ASSERT_TRUE(writeBytes(commented, itunesGapTag(itunesGapFields(delay, padding, frames)) + stream));
 
     const Sound untrimmed = alone(plain);
     const Sound trimmed = alone(commented);
@@ -333,6 +353,16 @@ TEST_F(Gapless, AnMp3WithTheItunesCommentIsTrimmedAtBothEnds)
     ASSERT_TRUE(ok(vbmp3_open(commented.c_str(), &info)));
     EXPECT_EQ(vbmp3_getTotalSamples(), frames);
     vbmp3_close();
+    // A comment that is no encoder's leaves the stream as it is.
+    for (const std::string &fields :
+         {itunesGapFields(delay, padding, frames * 10),
+          std::string(" 00000000 0000zz40 000003C0 0000000000018AA3"), std::string(" 00000000 00000240"),
+          itunesGapFields(delay, padding, 0)}) {
+        SCOPED_TRACE(fields);
+        const std::string odd = path("odd.mp3");
+        ASSERT_TRUE(writeBytes(odd, itunesGapTag(fields) + stream));
+        EXPECT_EQ(alone(odd).frames(), untrimmed.frames());
+    }
 
     // After a seek the place counts from the song's first frame, and the end
     // is cut as before.
@@ -382,6 +412,8 @@ TEST_F(Gapless, SongsShorterThanTheStretchHoldsEndTheListInsteadOfWaiting)
     vbmp3_setPitch(100);
 }
 
+// A stop after a change, then play: the song heard is the one played again,
+// from its start, and its length and record are the new song's.
 TEST_F(Gapless, TransportAfterAChangeActsOnTheNewSong)
 {
     ASSERT_TRUE(writeToneWav(path("a.wav"), 440, 0.5));
