@@ -220,6 +220,42 @@ double cpuPerMinute(const std::string &file, double playSeconds)
     return used * 60.0 / playSeconds;
 }
 
+// CPU seconds per minute of music to play an album of songs to its end on the
+// unpaced null output: gapless (each next song handed ahead, as the program
+// does) or one by one (each opened when the one before has ended).
+double albumCpuPerMinute(const std::vector<std::string> &songs, double albumSeconds, bool gapless)
+{
+    const auto waitAWhile = [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
+    vbmp3_setOutput("null-fast");
+    const double before = cpuSeconds();
+    TrackInfo info{};
+    int position = 0;
+    if (gapless) {
+        vbmp3_open(songs[0].c_str(), &info);
+        vbmp3_setNext(songs.size() > 1 ? songs[1].c_str() : nullptr);
+        vbmp3_play();
+        int handed = 1;
+        while (vbmp3_getState(&position) != 0) {
+            if (vbmp3_getTrackChanges() == handed && handed < static_cast<int>(songs.size())) {
+                ++handed;
+                vbmp3_setNext(handed < static_cast<int>(songs.size()) ? songs[handed].c_str() : nullptr);
+            }
+            waitAWhile();
+        }
+        if (vbmp3_getTrackChanges() != static_cast<int>(songs.size()) - 1)
+            std::fprintf(stderr, "bench_engine: the album did not play gaplessly to its end\n");
+    } else {
+        for (const std::string &song : songs) {
+            vbmp3_open(song.c_str(), &info);
+            vbmp3_play();
+            while (vbmp3_getState(&position) != 0)
+                waitAWhile();
+        }
+    }
+    vbmp3_close();
+    return (cpuSeconds() - before) * 60.0 / albumSeconds;
+}
+
 // The bytes of the first MPEG-1 layer III frame of an encoder's output (its
 // Xing/Info frame, where the encoder wrote one).
 size_t firstFrameBytes(const std::string &mp3)
@@ -367,6 +403,29 @@ int main()
     for (int i = 0; i < runs; ++i)
         resample = std::min(resample, resampleCpuPerMinute(music));
     std::printf("engine_resample_44k1_to_48k_cpu_seconds_per_minute: %.3f\n", resample);
+
+    // An album of eight songs of 30 s each, gapless against one by one.
+    {
+        std::vector<std::string> album;
+        for (int i = 0; i < 8; ++i) {
+            album.push_back(QDir(dir.path()).filePath(QStringLiteral("song%1.mp3").arg(i)).toStdString());
+            if (!bench::writeMusicMp3(album.back(), 30.0))
+                album.clear();
+        }
+        if (album.size() == 8) {
+            double gapless = 1e9, oneByOne = 1e9;
+            for (int i = 0; i < runs; ++i) {
+                gapless = std::min(gapless, albumCpuPerMinute(album, 8 * 30.0, true));
+                oneByOne = std::min(oneByOne, albumCpuPerMinute(album, 8 * 30.0, false));
+            }
+            std::printf(
+                "engine_gapless_album_cpu_vs_one_by_one: %.3f (CPU seconds per minute of music: gapless "
+                "%.3f, one by one %.3f)\n",
+                gapless / oneByOne, gapless, oneByOne);
+        } else {
+            std::fprintf(stderr, "bench_engine: cannot make the album\n");
+        }
+    }
 
     std::printf("engine_cpu_seconds_per_minute_null: %.3f\n", cpuPerMinute(mp3, 15.0));
     setBusy();

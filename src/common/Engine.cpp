@@ -128,6 +128,37 @@ int Engine::getTotalSamples() const
     return call(fn->getTotalSamples, 0);
 }
 
+// --- the song that follows
+
+bool Engine::setNext(const QString &p)
+{
+    const QByteArray bytes = path(p);
+    return ok(call(fn->setNext, 0, bytes.isEmpty() ? nullptr : bytes.constData()));
+}
+
+int Engine::getTrackChanges() const
+{
+    return call(fn->getTrackChanges, 0);
+}
+
+std::optional<TrackInfo> Engine::getTrackInfo() const
+{
+    TrackInfo info{};
+    if (!ok(call(fn->getTrackInfo, 0, &info)))
+        return std::nullopt;
+    return info;
+}
+
+std::optional<QString> Engine::getTrackPath() const
+{
+    // Twice what the system takes as a path (PATH_MAX); the engine never cuts
+    // a path, it refuses.
+    QByteArray heard(8192, '\0');
+    if (!ok(call(fn->getTrackPath, 0, heard.data(), int(heard.size()))))
+        return std::nullopt;
+    return QString::fromUtf8(heard.constData());
+}
+
 // --- the sound
 
 bool Engine::setSoftVolume(int left, int right)

@@ -83,6 +83,19 @@ class Engine
     int getPlaySamples() const;  // frames heard so far
     int getTotalSamples() const; // frames in the track
 
+    // --- the song that follows on the same output (gapless play)
+    // Hands the song to go on with at the end of the one playing; an empty
+    // path takes back what was handed. Not OK when the song cannot follow
+    // (it does not open, another rate or channel count): it is opened at the
+    // end as before.
+    bool setNext(const QString &path);
+    // How often the engine has gone on to a handed song since the last open.
+    int getTrackChanges() const;
+    // The record and the path of the song being heard; nullopt when nothing
+    // is open.
+    std::optional<TrackInfo> getTrackInfo() const;
+    std::optional<QString> getTrackPath() const;
+
     // --- the sound
     bool setSoftVolume(int left, int right);
     bool setVolume(int left, int right); // the system mixer

@@ -54,7 +54,11 @@ namespace common
     X(getDeviceLoss)                                                                                         \
     X(setReplayGain)                                                                                         \
     X(setOrderedPlay)                                                                                        \
-    X(getReplayGain)
+    X(getReplayGain)                                                                                         \
+    X(setNext)                                                                                               \
+    X(getTrackChanges)                                                                                       \
+    X(getTrackInfo)                                                                                          \
+    X(getTrackPath)
 
 struct EngineFunctions {
 #define LIRANDEL_ENGINE_POINTER(name) decltype(&::vbmp3_##name) name = nullptr;

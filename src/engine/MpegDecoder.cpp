@@ -3,10 +3,19 @@
 #include <mpg123.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <sstream>
+
+#include <taglib/commentsframe.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tfilestream.h>
 
 #include "SoundFile.h"
 #include "StreamFormat.h"
@@ -153,6 +162,57 @@ int ownDecoderDelay(mpg123_handle *mh, off_t length)
     return 0;
 }
 
+// The encoder's delay and padding and the song's own length in frames as the
+// iTunes gapless comment gives them: an ID3v2 comment described "iTunSMPB"
+// whose text is hexadecimal fields, the second to fourth of which these are.
+// Encoders that write no LAME header may write it instead. frames -1: none.
+struct CommentedGap {
+    int64_t delay = 0;
+    int64_t padding = 0;
+    int64_t frames = -1;
+};
+
+bool hexField(const std::string &text, int64_t limit, int64_t *value)
+{
+    if (text.empty() || text.size() > 16)
+        return false;
+    char *end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 16);
+    if (*end != '\0' || v < 0 || v > limit)
+        return false;
+    *value = v;
+    return true;
+}
+
+// Read through a descriptor of its own: the decoder's stream keeps its place.
+CommentedGap readCommentedGap(const std::string &path)
+{
+    CommentedGap gap;
+    std::string ignored;
+    const std::optional<SoundFile> own = SoundFile::open(path, &ignored);
+    if (!own)
+        return gap;
+    TagLib::FileStream stream(own->duplicate(), true);
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    if (!file.isValid() || !file.hasID3v2Tag())
+        return gap;
+    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameList("COMM")) {
+        const auto *comment = dynamic_cast<TagLib::ID3v2::CommentsFrame *>(frame);
+        if (!comment || comment->description() != "iTunSMPB")
+            continue;
+        std::istringstream fields(comment->text().to8Bit());
+        std::string flags, delay, padding, frames;
+        CommentedGap read;
+        // A delay or padding beyond a few seconds is no encoder's.
+        if (fields >> flags >> delay >> padding >> frames && hexField(delay, 1 << 18, &read.delay) &&
+            hexField(padding, 1 << 18, &read.padding) && hexField(frames, INT64_MAX / 2, &read.frames) &&
+            read.frames > 0)
+            return read;
+        return gap;
+    }
+    return gap;
+}
+
 // Quiet, gapless, tags skipped (the tag reader handles them; a damaged tag
 // must not cost memory here), and a bounded search for sync after damage.
 void configure(mpg123_handle *mh)
@@ -243,9 +303,25 @@ std::unique_ptr<MpegDecoder> MpegDecoder::open(const std::string &path, int64_t 
                                         static_cast<double>(header.bytes));
     }
     d->skip_ = ownDecoderDelay(mh, length);
-    length -= d->skip_;
     mpg123_frameinfo first{};
     mpg123_info(mh, &first);
+    long lameDelay = -1;
+    const bool lameHeader =
+        mpg123_getstate(mh, MPG123_ENC_DELAY, &lameDelay, nullptr) == MPG123_OK && lameDelay >= 0;
+    // Without a LAME header, a layer III stream may carry the encoder's delay
+    // and padding in the iTunes comment: the song is its own frames after the
+    // decoder's and the encoder's delay, as many as the comment counts, at
+    // the start and after any seek.
+    const CommentedGap gap = first.layer == 3 && !lameHeader ? readCommentedGap(path) : CommentedGap{};
+    const int64_t decoded = counting ? -1 : static_cast<int64_t>(length);
+    if (gap.frames > 0 && (decoded < 0 || kLayer3DecoderDelay + gap.delay + gap.frames <= decoded)) {
+        d->skip_ = kLayer3DecoderDelay + static_cast<int>(gap.delay);
+        d->limit_ = gap.frames;
+        length = static_cast<off_t>(gap.frames);
+        counting = false; // the comment gives the length
+    } else {
+        length -= d->skip_;
+    }
     if (length <= 0 || (!counting && !d->seek(0))) {
         *error = "The MPEG stream has no decodable length: " + path;
         return nullptr;
@@ -320,8 +396,10 @@ long MpegDecoder::read(float *interleaved, long maxFrames)
     const size_t frameBytes = sizeof(float) * info_.channels;
     auto *out = reinterpret_cast<unsigned char *>(interleaved);
     size_t filled = 0;
-    const size_t want = frameBytes * static_cast<size_t>(maxFrames);
     int idle = 0; // calls without progress; bounded so damage can never spin
+    if (limit_ >= 0)
+        maxFrames = static_cast<long>(std::clamp<int64_t>(limit_ - position_, 0, maxFrames));
+    const size_t want = frameBytes * static_cast<size_t>(maxFrames);
     while (filled < want && idle < 8) {
         size_t done = 0;
         const int r = mpg123_read(handle_, out + filled, want - filled, &done);
@@ -336,13 +414,17 @@ long MpegDecoder::read(float *interleaved, long maxFrames)
             return -1;
         break;
     }
+    position_ += static_cast<int64_t>(filled / frameBytes);
     return static_cast<long>(filled / frameBytes);
 }
 
 bool MpegDecoder::seek(int64_t frame)
 {
     waitForCount();
-    return mpg123_seek(handle_, static_cast<off_t>(frame + skip_), SEEK_SET) >= 0;
+    if (mpg123_seek(handle_, static_cast<off_t>(frame + skip_), SEEK_SET) < 0)
+        return false;
+    position_ = frame;
+    return true;
 }
 
 } // namespace engine

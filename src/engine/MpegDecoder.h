@@ -1,6 +1,7 @@
 #pragma once
 // MPEG audio layers I, II and III through libmpg123, gapless (the encoder's
-// delay and padding are removed, so the length is exact). It reads only the
+// delay and padding are removed, from the LAME header or else the iTunes
+// gapless comment, so the length is exact). It reads only the
 // byte range the content probe found: the RIFF data chunk of an RMP file, or a
 // bare stream from its first real frame.
 #include <atomic>
@@ -61,7 +62,12 @@ class MpegDecoder : public Decoder
     std::vector<char> fileBuffer_;
     mpg123_handle_struct *handle_ = nullptr;
     StreamInfo info_;
-    int skip_ = 0; // frames of decoder delay dropped at the start
+    int skip_ = 0; // frames of decoder (and, from the iTunes comment, encoder) delay dropped at the start
+    // The song's length from the iTunes comment, which cuts the encoder's
+    // padding off its end; -1: the stream's end is the song's. position_:
+    // the song frame the next read returns.
+    int64_t limit_ = -1;
+    int64_t position_ = 0;
     // A long stream whose length no header gives (or whose header does not
     // match its size) is counted to the frame on a thread of its own, so the
     // open never reads the whole file: -1 until the count is in.

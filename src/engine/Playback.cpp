@@ -136,6 +136,7 @@ void Playback::post(Request r, int newState)
         std::lock_guard<std::mutex> lock(mutex_);
         if (failed_)
             return; // the render thread has ended this playback; it stays stopped
+        r.nextCalls = nextCalls_;
         requests_.push_back(r);
         endAt_.store(-1, std::memory_order_release);
         if (newState >= 0)
@@ -476,10 +477,13 @@ void Playback::apply(const Request &r)
 {
     if (r.kind == Request::Play || r.kind == Request::Stop || r.kind == Request::Seek)
         takeBackNext();
-    if (r.kind == Request::Stop || (r.kind == Request::Play && mode_ != Mode::Idle)) {
+    if ((r.kind == Request::Stop || (r.kind == Request::Play && mode_ != Mode::Idle)) &&
+        r.nextCalls == nextCalls_) {
         // The song handed was to follow this play's end; a stop, or a play
         // that starts the song again, ends that (the caller hands again). A
-        // play after the open or a stop keeps it.
+        // play after the open or a stop keeps it, and so does every call
+        // that hands one after the stop or play was asked for: that song
+        // follows the new play.
         next_.reset();
         nextPath_.clear();
     }
@@ -655,6 +659,15 @@ bool Playback::goOnToNext()
 // transport call or the close.
 void Playback::holdForNextCall()
 {
+    {
+        // A song gone on to that is shorter than what the time stretch holds
+        // back: its change lies past every frame written, so it is heard
+        // only once more is rendered, and no caller can have read it. It
+        // ends as a song without a next one (the stretch drains), not held.
+        std::lock_guard<std::mutex> markers(markerMutex_);
+        if (!boundaries_.empty() && boundaries_.back().outIndex > ring_.written())
+            return;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     if (callsAtChange_ < 0 || nextCalls_ != callsAtChange_)
         return;

@@ -112,6 +112,7 @@ class Playback : public FrameSource
     struct Request {
         enum Kind { Play, Stop, Pause, Resume, Seek } kind;
         int64_t frame = 0;
+        int nextCalls = 0; // setNext calls when it was posted: a song handed after it is kept
     };
     // Where the render thread went on to a next song: the output index of
     // its first frame.

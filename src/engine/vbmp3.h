@@ -236,7 +236,8 @@ VBMP3_API int vbmp3_getReplayGain(int *hundredthsDb);
  * state stays 1 across the change and the position starts again from 0 in the
  * new song. A null or empty path clears it; a later call replaces it; an
  * open, a close, a stop and a play while playing or paused drop it (a pause
- * and resume keep it). It is not used, and the song ends as it always has
+ * and resume keep it, and so does a song handed after such a call, even while
+ * the engine is still carrying the call out). It is not used, and the song ends as it always has
  * (state 0), when fade-in or fade-out is on. Not OK, with the last error set
  * and nothing waiting, when the file cannot be opened, when its sample rate or
  * channel count differs from the open stream's (it is then opened after the
@@ -251,10 +252,16 @@ VBMP3_API int vbmp3_getReplayGain(int *hundredthsDb);
  * song, counted when the next song's first frame is heard (0 after each open).
  * vbmp3_getTrackInfo: the record of the song being heard, as vbmp3_open filled
  * it for the open song; not OK when nothing is open.
+ * vbmp3_getTrackPath: the path of the song being heard, as it was handed to
+ * vbmp3_open or vbmp3_setNext, NUL-terminated in buffer (size bytes); not OK,
+ * with nothing copied, when nothing is open or the path does not fit (a path
+ * is never cut). A caller that handed another song while the one before was
+ * already under way learns from it which one it hears.
  * Any thread. */
 VBMP3_API int vbmp3_setNext(const char *path);
 VBMP3_API int vbmp3_getTrackChanges(void);
 VBMP3_API int vbmp3_getTrackInfo(TrackInfo *info);
+VBMP3_API int vbmp3_getTrackPath(char *buffer, int size);
 
 #ifdef __cplusplus
 }

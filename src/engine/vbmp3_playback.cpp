@@ -2,6 +2,7 @@
 // into the one Player. Every function: any thread.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Converters.h"
@@ -70,6 +71,17 @@ VBMP3_API int vbmp3_getTrackChanges(void)
 VBMP3_API int vbmp3_getTrackInfo(TrackInfo *info)
 {
     return engine::guarded([&]() -> int { return Player::instance().trackInfo(info) ? kOk : kNotOk; });
+}
+
+VBMP3_API int vbmp3_getTrackPath(char *buffer, int size)
+{
+    return engine::guarded([&]() -> int {
+        const std::string path = Player::instance().currentPath();
+        if (path.empty() || !buffer || size <= 0 || path.size() >= static_cast<size_t>(size))
+            return kNotOk;
+        std::memcpy(buffer, path.c_str(), path.size() + 1);
+        return kOk;
+    });
 }
 
 VBMP3_API int vbmp3_getState(int *position)

@@ -188,6 +188,28 @@ void Player::OpenTrack()
     st.trackInfo = *opened;
 
     reportOutputNotice();
+    ++opens;
+    showOpenedTrack();
+    if (opts.isOn(Options::OpenFileFastPlay)) {
+        eng.play();
+        scroll->restart();
+    }
+    emit trackOpened();
+}
+
+void Player::AdoptTrack()
+{
+    if (!engineReady())
+        return;
+    poll->hurry();
+    showOpenedTrack();
+    if (opts.isOn(Options::OpenFileFastPlay))
+        scroll->restart();
+    emit trackOpened();
+}
+
+void Player::showOpenedTrack()
+{
     int unusedPosition = 0;
     st.EngineState = eng.getState(&unusedPosition);
     shown.setLabelVisible(16, false);
@@ -245,12 +267,6 @@ void Player::OpenTrack()
     } else {
         shown.setLabel(19, QStringLiteral("-----"));
     }
-
-    if (opts.isOn(Options::OpenFileFastPlay)) {
-        eng.play();
-        scroll->restart();
-    }
-    emit trackOpened();
 }
 
 void Player::fillGenreList()

@@ -79,6 +79,16 @@ class Player : public QObject
     // with OpenFileFastPlay on, plays and restarts the scroll. Does not set
     // PlayRequested. A failed open shows "オープンエラー" and closes the track.
     void OpenTrack();
+    // The engine has gone on by itself, with no gap, to CurrentTrackPath,
+    // whose record is st.trackInfo: what OpenTrack does after its open (labels,
+    // count, title strip, tag editor, trackOpened), without opening the file
+    // again or playing it (it plays already).
+    void AdoptTrack();
+    // Successful opens and stop commands so far: the engine drops a song
+    // handed ahead at each.
+    int openCount() const { return opens; }
+    int stopCount() const { return stops; }
+    void countStop() { ++stops; }
     // Stops and closes the track and puts the window back into its empty look.
     void CloseTrack();
     // Fills the tag editor from the current track's tag (nothing without a
@@ -136,6 +146,9 @@ class Player : public QObject
     void trackClosed();
 
   private:
+    void showOpenedTrack();
+    int opens = 0;
+    int stops = 0;
     void showRemaining(bool remaining);
     // After an open: the engine found no sound device and plays without sound
     // (it says so once, until a device has played again).

@@ -56,12 +56,15 @@ void Sequencer::step()
         st.PlayRequested = false;
     if (running > 0 || st.openErrorShowing > 0)
         return; // a command is waiting on a message box
+    followEngine();
+    handNext();
 
     if (opts.isOn(Options::RepeatPlay) && st.PlayRequested && st.EngineState == 0) {
         if (ready) {
             engine.stop();
             engine.play();
         }
+        forgetHanded(); // the play dropped what was handed
         readState();
         player.showPlayCount();
     }
@@ -92,13 +95,153 @@ void Sequencer::step()
     }
 }
 
+// The engine went on by itself to a song handed to it: the program does what
+// the end of the track and the open would have done, from the file the engine
+// has open. Which song that is, the engine tells: a song handed again while
+// the one before was already under way follows that one.
+void Sequencer::followEngine()
+{
+    common::Engine &engine = player.engine();
+    if (!player.engineReady())
+        return;
+    if (player.openCount() != handedOpen) {
+        // A new open: nothing is handed, and the engine counts from 0. A
+        // random pick was for the end of the track played before, even when
+        // the same file is opened again.
+        handedOpen = player.openCount();
+        handedStops = player.stopCount();
+        changesSeen = 0;
+        keptIndex = -1;
+        forgetHanded();
+        return;
+    }
+    const int changes = engine.getTrackChanges();
+    if (changes > changesSeen) {
+        changesSeen = changes;
+        if (const std::optional<Handed> went = heardOfHanded())
+            adopt(*went);
+        readState();
+    }
+    if (player.stopCount() != handedStops) {
+        // A stop dropped what was handed.
+        handedStops = player.stopCount();
+        forgetHanded();
+    }
+}
+
+// Of the songs handed since the last change, the one the engine now plays;
+// nothing handed is forgotten.
+std::optional<Sequencer::Handed> Sequencer::heardOfHanded()
+{
+    std::optional<Handed> went;
+    if (const std::optional<QString> heard = player.engine().getTrackPath()) {
+        for (auto it = candidates.crbegin(); it != candidates.crend() && !went; ++it)
+            if (it->song.path == *heard)
+                went = *it;
+    }
+    if (!went && !candidates.isEmpty())
+        went = candidates.last();
+    forgetHanded();
+    return went;
+}
+
+void Sequencer::adopt(const Handed &went)
+{
+    PlayerState &st = player.state();
+    const Running busy(running);
+    if (const std::optional<TrackInfo> info = player.engine().getTrackInfo())
+        st.trackInfo = *info;
+    if (went.song.index < 0) {
+        // Repeat play: the same track again, counted.
+        player.showPlayCount();
+        return;
+    }
+    if (went.song.index < songs.count() && songs.entries()[went.song.index].path == went.song.path)
+        songs.SelectEntry(went.song.index);
+    st.CurrentTrackPath = went.song.path;
+    if (went.drawn) {
+        // Random play's pick is used; its end restarts the title scroll.
+        if (went.song.index == keptIndex && went.song.path == keptPath)
+            keptIndex = -1;
+        player.titleScroll().restart();
+    }
+    player.AdoptTrack();
+    player.parkStrip();
+}
+
+void Sequencer::forgetHanded()
+{
+    handed.reset();
+    handedValid = false;
+    candidates.clear();
+}
+
+// Hands the engine the song that would follow, whenever the answer is not the
+// one handed last (the list, the view, the selection, the play mode or an
+// option changed). With a fade on every song ends as before: nothing is
+// handed. atOpen: right after an open, before its play.
+void Sequencer::handNext(bool atOpen)
+{
+    PlayerState &st = player.state();
+    if (!player.engineReady() || player.openCount() != handedOpen || player.stopCount() != handedStops)
+        return;
+    if (st.EngineState == 0 && !atOpen) {
+        // Stopped or at its end: the next play hands again.
+        forgetHanded();
+        return;
+    }
+    const Options &opts = player.options();
+    const std::optional<Upcoming> want =
+        opts.isOn(Options::FadeIn) || opts.isOn(Options::FadeOut) ? std::nullopt : upcoming();
+    if (handedValid && want == handed)
+        return;
+    handed = want;
+    handedValid = true;
+    if (want)
+        candidates.append(Handed{*want, !opts.isOn(Options::RepeatPlay) && !opts.isOn(Options::TrackPlay)});
+    // A song the engine cannot take (missing, another rate) is opened at the
+    // end as before.
+    player.engine().setNext(want ? want->path : QString());
+}
+
+// The play after an open, with the song that follows handed at once, so that
+// even a short song has it before its end. It is handed before the play; but
+// where the open has played already (OpenFileFastPlay), this play starts the
+// song again, which drops a song handed, so it is handed after.
+void Sequencer::playOpened()
+{
+    if (!player.engineReady())
+        return;
+    common::Engine &engine = player.engine();
+    int unusedPosition = 0;
+    const bool playing = engine.getState(&unusedPosition) != 0;
+    if (!playing)
+        handAtOpen();
+    engine.play();
+    if (playing)
+        handAtOpen();
+}
+
+// Right after an open: hands the song that follows (nothing when the open
+// failed).
+void Sequencer::handAtOpen()
+{
+    PlayerState &st = player.state();
+    if (st.CurrentTrackPath.isEmpty())
+        return; // the open failed
+    const bool requested = st.PlayRequested;
+    st.PlayRequested = true;
+    followEngine();
+    handNext(true);
+    st.PlayRequested = requested;
+}
+
 void Sequencer::openAndPlay()
 {
     PlayerState &st = player.state();
     st.CurrentTrackPath = songs.selectedPath();
     player.OpenTrack();
-    if (player.engineReady())
-        player.engine().play();
+    playOpened();
     st.PlayRequested = true;
     readState();
 }
@@ -274,8 +417,7 @@ void Sequencer::randomPlay(bool atEnd)
     }
     player.titleScroll().restart();
     player.OpenTrack();
-    if (ready)
-        engine.play();
+    playOpened();
     st.PlayRequested = true;
     readState();
 }
@@ -347,8 +489,7 @@ void Sequencer::playFromList(const QString &path)
     PlayerState &st = player.state();
     st.CurrentTrackPath = path;
     player.OpenTrack();
-    if (player.engineReady())
-        player.engine().play();
+    playOpened();
     st.PlayRequested = true;
     readState();
 }

@@ -5,6 +5,7 @@
 // random options. It is also the player's side of songlist::PlayerPort, through
 // which the Song List's Play button and the main window's open commands reach
 // the shared track state.
+#include <QList>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -76,8 +77,13 @@ class Sequencer : public QObject, public songlist::PlayerPort
     // (the first end after an open from the recent-file menu only clears its
     // flag; both flow flags, only from a stored setting, run next and then
     // previous). Random play draws once and keeps the pick for its end until
-    // the pick is used, the list no longer holds it at that entry or another
-    // track is opened.
+    // the pick is used, the list no longer holds it at that entry or a track
+    // is opened (the same file again too).
+    //
+    // While a track plays, step() hands this song to the engine ahead of the
+    // end (right after an open and whenever the answer changes; nothing while
+    // a fade is on), and when the engine has gone on to it with no gap, does
+    // what the end and the open would have done, without opening it again.
     struct Upcoming {
         int index = -1;
         QString path;
@@ -126,6 +132,19 @@ class Sequencer : public QObject, public songlist::PlayerPort
     int drawIndex();
     bool keptPickHolds() const;
     void randomPlay(bool atEnd);
+    // A song handed to the engine to follow with no gap; drawn: random
+    // play's pick.
+    struct Handed {
+        Upcoming song;
+        bool drawn = false;
+    };
+    void followEngine();
+    std::optional<Handed> heardOfHanded();
+    void adopt(const Handed &went);
+    void forgetHanded();
+    void handNext(bool atOpen = false);
+    void handAtOpen();
+    void playOpened();
 
     Player &player;
     songlist::SongList &songs;
@@ -135,6 +154,18 @@ class Sequencer : public QObject, public songlist::PlayerPort
     // its path and the track it was drawn for; keptIndex -1: none.
     int keptIndex = -1;
     QString keptPath, keptFor;
+    // The song handed last to the engine to follow with no gap (nullopt:
+    // none), for the open handedOpen and the stop handedStops; handedValid
+    // false: nothing handed since then or since the last change (the engine
+    // then waits for the next hand on an unpaced output). candidates: every
+    // song handed since the last change, oldest first. changesSeen: the
+    // engine's changes already followed.
+    std::optional<Upcoming> handed;
+    bool handedValid = false;
+    QList<Handed> candidates;
+    int handedOpen = -1;
+    int handedStops = -1;
+    int changesSeen = 0;
 };
 
 } // namespace player

@@ -59,6 +59,7 @@ void Transport::stop()
         return;
     common::Engine &engine = player.engine();
     engine.stop();
+    player.countStop();
     engine.encodeStop();
     st.PlayRequested = false;
     st.EngineState = engine.getState(&st.PlayPosition);

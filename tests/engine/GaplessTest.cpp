@@ -3,12 +3,18 @@
 // another rate, a file that cannot be opened) end as a song always has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Decoder.h"
 #include "PlaybackHelpers.h"
+#include "ToneFiles.h"
 
 namespace enginetest
 {
@@ -90,6 +96,9 @@ class Gapless : public EngineTest
             return {};
         EXPECT_EQ(vbmp3_getTrackChanges(), 0);
         EXPECT_TRUE(ok(vbmp3_setNext(files.size() > 1 ? files[1].c_str() : nullptr))) << lastError();
+        char openPath[4096] = {};
+        EXPECT_TRUE(ok(vbmp3_getTrackPath(openPath, sizeof openPath)));
+        EXPECT_EQ(std::string(openPath), files[0]);
         vbmp3_play();
         size_t current = 0;
         int position = 0;
@@ -104,6 +113,11 @@ class Gapless : public EngineTest
             const std::string &file = files[current];
             const std::string name = file.substr(file.rfind('/') + 1);
             EXPECT_EQ(heard.TrackName, name.substr(0, name.rfind('.')));
+            char heardPath[4096] = {};
+            EXPECT_TRUE(ok(vbmp3_getTrackPath(heardPath, sizeof heardPath)));
+            EXPECT_EQ(std::string(heardPath), file);
+            EXPECT_FALSE(ok(vbmp3_getTrackPath(heardPath, static_cast<int>(file.size()))))
+                << "a path that does not fit is cut";
             EXPECT_TRUE(ok(vbmp3_setNext(current + 1 < files.size() ? files[current + 1].c_str() : nullptr)));
         }
         EXPECT_EQ(current + 1, files.size()) << "the list did not go on gaplessly to its end";
@@ -253,9 +267,149 @@ TEST_F(Gapless, ASongEndsAsAlwaysWhereItMustNotFlowOn)
         vbmp3_close();
         EXPECT_EQ(readWav(out).frames(), kRate / 2);
     }
-    // Nothing open: nothing to go on from.
+    // A song handed right after a play that starts the song again follows
+    // that play, however soon the engine carries the play out.
+    {
+        ASSERT_TRUE(ok(vbmp3_setOutput("null")));
+        TrackInfo info{};
+        ASSERT_TRUE(ok(vbmp3_open(path("a.wav").c_str(), &info)));
+        vbmp3_play();
+        vbmp3_play();
+        ASSERT_TRUE(ok(vbmp3_setNext(path("b.wav").c_str())));
+        int position = 0;
+        for (int i = 0; i < 5000 && vbmp3_getTrackChanges() == 0 && vbmp3_getState(&position) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(vbmp3_getTrackChanges(), 1) << "the restart dropped the song handed after it";
+        vbmp3_close();
+        ASSERT_TRUE(ok(vbmp3_setOutput("null-fast")));
+    }
+    // Nothing open: nothing to go on from, no song heard.
     EXPECT_FALSE(ok(vbmp3_setNext(path("b.wav").c_str())));
+    char none[64] = {};
+    EXPECT_FALSE(ok(vbmp3_getTrackPath(none, sizeof none)));
     EXPECT_TRUE(ok(vbmp3_setNext(nullptr)));
+}
+
+// The hexadecimal fields of the iTunes gapless comment for a song of frames
+// frames after delay, with padding after it.
+std::string itunesGapFields(int delay, int padding, long frames)
+{
+    char fields[160];
+    std::snprintf(fields, sizeof fields, " 00000000 %08X %08X %016lX 00000000 00000000 00000000", delay,
+                  padding, frames);
+    return fields;
+}
+
+// The ID3v2.3 tag with one comment described "iTunSMPB".
+std::string itunesGapTag(const std::string &fields)
+{
+    std::string body = std::string("\0eng", 4) + "iTunSMPB" + std::string(1, '\0') + fields;
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    std::string frame = "COMM";
+    for (int shift : {24, 16, 8, 0})
+        frame += static_cast<char>((n >> shift) & 0xFF);
+    frame += std::string(2, '\0') + body;
+    const uint32_t size = static_cast<uint32_t>(frame.size()) + 64; // and some padding
+    std::string tag = "ID3";
+    tag += std::string("\3\0\0", 3);
+    for (int shift : {21, 14, 7, 0})
+        tag += static_cast<char>((size >> shift) & 0x7F); // synchsafe
+    return tag + frame + std::string(64, '\0');
+}
+
+// An MP3 without the LAME header, its encoder's delay and padding given by
+// the iTunes comment instead: it decodes to the song's own frames, trimmed at
+// both ends, from the start and after a seek; the same stream without the
+// comment keeps the delay and padding.
+TEST_F(Gapless, AnMp3WithTheItunesCommentIsTrimmedAtBothEnds)
+{
+    const long frames = 100003;
+    const std::vector<float> pcm = framesOf(source, 0, frames);
+    int delay = -1, padding = -1;
+    Mp3Encoding e;
+    e.encoderTag = false;
+    e.delay = &delay;
+    e.padding = &padding;
+    const std::string stream = encodeMp3(pcm, kRate, kChannels, e);
+    ASSERT_FALSE(stream.empty());
+    ASSERT_GT(delay, 0);
+    ASSERT_GT(padding, 0);
+    const std::string plain = path("plain.mp3"), commented = path("commented.mp3");
+    ASSERT_TRUE(writeBytes(plain, stream));
+    ASSERT_TRUE(writeBytes(commented, itunesGapTag(itunesGapFields(delay, padding, frames)) + stream));
+
+    const Sound untrimmed = alone(plain);
+    const Sound trimmed = alone(commented);
+    ASSERT_EQ(untrimmed.frames(), frames + delay + padding - 529) << "the decoder's own delay alone is cut";
+    ASSERT_EQ(trimmed.frames(), frames);
+    // Both decodes drop the decoder's own delay; the comment's cuts the
+    // encoder's delay too, and its padding from the end.
+    EXPECT_TRUE(std::equal(trimmed.samples.begin(), trimmed.samples.end(),
+                           untrimmed.samples.begin() + static_cast<long>(delay) * kChannels))
+        << "the song is the stream's frames after the encoder's delay";
+    EXPECT_GT(correlation(trimmed.samples, pcm, 0, 4096), 0.95) << "the start in its place";
+    EXPECT_GT(correlation(trimmed.samples, pcm, frames - 4096, frames), 0.95) << "the end in its place";
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(commented.c_str(), &info)));
+    EXPECT_EQ(vbmp3_getTotalSamples(), frames);
+    vbmp3_close();
+    // A comment that is no encoder's leaves the stream as it is.
+    for (const std::string &fields :
+         {itunesGapFields(delay, padding, frames * 10),
+          std::string(" 00000000 0000zz40 000003C0 0000000000018AA3"), std::string(" 00000000 00000240"),
+          itunesGapFields(delay, padding, 0)}) {
+        SCOPED_TRACE(fields);
+        const std::string odd = path("odd.mp3");
+        ASSERT_TRUE(writeBytes(odd, itunesGapTag(fields) + stream));
+        EXPECT_EQ(alone(odd).frames(), untrimmed.frames());
+    }
+
+    // After a seek the place counts from the song's first frame, and the end
+    // is cut as before.
+    std::string error;
+    std::unique_ptr<engine::Decoder> decoder = engine::openDecoder(commented, &error);
+    ASSERT_TRUE(decoder) << error;
+    EXPECT_EQ(decoder->totalFrames(), frames);
+    for (const long at : {0L, 30001L, frames - 1000}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(decoder->seek(at));
+        std::vector<float> after, block(4096 * kChannels);
+        for (long n; (n = decoder->read(block.data(), 4096)) > 0;)
+            after.insert(after.end(), block.begin(), block.begin() + n * kChannels);
+        ASSERT_EQ(static_cast<long>(after.size() / kChannels), frames - at);
+        const std::vector<float> expected(trimmed.samples.begin() + at * kChannels, trimmed.samples.end());
+        EXPECT_GT(correlation(after, expected, 0, frames - at), 0.999);
+    }
+}
+
+// On an unpaced output a song gone on to waits at its end for the caller's
+// next hand; a song shorter than what the time stretch holds back is never
+// heard before that end, so it must not wait: the list ends instead of
+// hanging.
+TEST_F(Gapless, SongsShorterThanTheStretchHoldsEndTheListInsteadOfWaiting)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(path("short" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(writeWav(files.back(), framesOf(source, i * 1323L, (i + 1) * 1323L), kRate, kChannels));
+    }
+    ASSERT_TRUE(ok(vbmp3_setPitch(130)));
+    ASSERT_TRUE(ok(vbmp3_setOutput(("wav:" + path("short.wav")).c_str())));
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(files[0].c_str(), &info)));
+    ASSERT_TRUE(ok(vbmp3_setNext(files[1].c_str())));
+    vbmp3_play();
+    int handed = 1, position = 0;
+    for (int i = 0; i < 5000 && vbmp3_getState(&position) != 0; ++i) {
+        if (vbmp3_getTrackChanges() == handed && handed < 3) {
+            ++handed;
+            vbmp3_setNext(handed < 3 ? files[static_cast<size_t>(handed)].c_str() : nullptr);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(vbmp3_getState(&position), 0) << "the list waits for a change no caller can see";
+    vbmp3_close();
+    vbmp3_setPitch(100);
 }
 
 // A stop after a change, then play: the song heard is the one played again,

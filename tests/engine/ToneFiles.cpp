@@ -144,6 +144,10 @@ std::string encodeMp3(const std::vector<float> &pcm, int rate, int channels, con
     const int tail = lame_encode_flush(lame, buf.data(), static_cast<int>(buf.size()));
     if (tail > 0)
         out.append(reinterpret_cast<char *>(buf.data()), tail);
+    if (e.delay)
+        *e.delay = lame_get_encoder_delay(lame);
+    if (e.padding)
+        *e.padding = lame_get_encoder_padding(lame);
     if (e.encoderTag) {
         // The LAME tag (encoder delay and padding) goes into the first frame,
         // which the encoder left empty for it.

@@ -31,6 +31,9 @@ struct Mp3Encoding {
     bool freeFormat = false;     // only with a bit rate
     int quality = -1;            // LAME's algorithm quality; -1 = its default
     bool findReplayGain = false; // LAME measures the gain and keeps it in its tag
+    // Where to put the encoder's delay and padding (frames), when given.
+    int *delay = nullptr;
+    int *padding = nullptr;
 };
 std::string encodeMp3(const std::vector<float> &interleaved, int rate, int channels, const Mp3Encoding &e);
 bool writeToneMp2(const std::string &path, double freqHz, double seconds, int rate = 44100, int channels = 2,

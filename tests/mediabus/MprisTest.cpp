@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "EngineCalls.h"
 #include "PrivateBus.h"
 #include "ProgramFixture.h"
 #include "SignalLog.h"
@@ -383,6 +384,48 @@ TEST_F(MprisTest, NextAndPreviousWalkTheSongListAndCountEachPlay)
     pl.p->songs.SelectEntry(2);
     pl.player(QStringLiteral("Next"));
     EXPECT_EQ(pl.status(), QStringLiteral("Stopped"));
+}
+
+// A song the engine goes on to with no gap is a new track to the peer, as an
+// opened one is: its own id, url and length, announced, while it plays.
+TEST_F(MprisTest, ASongGoneOnToWithNoGapIsAnnouncedAsTheNextTrack)
+{
+    Player &pl = *one;
+    SignalLog log(pl.client, pl.name);
+    const QStringList paths = pl.addSongs({QStringLiteral("a.wav"), QStringLiteral("b.wav")}, 1);
+    for (auto k : {Options::RepeatPlay, Options::TrackPlay, Options::RandomPlay})
+        pl.p->options.setOn(k, k == Options::TrackPlay);
+    pl.p->sequencer.mSetUptoDown();
+    pl.p->options.setOn(Options::ListReturnMode01, false);
+    // Paced: the song plays on in real time while the program hands the
+    // next (with OpenFileFastPlay on, as the program starts, the open has
+    // played it already).
+    ASSERT_TRUE(pl.p->options.isOn(Options::OpenFileFastPlay));
+    pl.p->engine.setOutput("null");
+    pl.p->songs.SelectEntry(0);
+    pl.p->songs.playSelected();
+    const QString first = pl.trackId();
+    const QString url = QUrl::fromLocalFile(paths[1]).toString(QUrl::FullyEncoded);
+    testsupport::EngineCalls<&common::EngineFunctions::open> opens(pl.p->engine);
+    // The monitor ticks as the window's timer does.
+    ASSERT_TRUE(waitFor([&] {
+        pl.p->player.monitor().tick();
+        return pl.p->state().CurrentTrackPath == paths[1];
+    }));
+    EXPECT_EQ(pl.p->engine.getTrackChanges(), 1);
+    EXPECT_EQ(opens.calls(), 0) << "the song gone on to was opened again";
+    const QVariantMap m = pl.metadata();
+    EXPECT_EQ(m.value(QStringLiteral("xesam:url")).toString(), url);
+    EXPECT_EQ(m.value(QStringLiteral("mpris:length")).toLongLong(), qlonglong(1000000));
+    EXPECT_NE(pl.trackId(), first);
+    ASSERT_TRUE(waitFor([&] {
+        const QVariantList tracks = log.valuesOf(QStringLiteral("Metadata"));
+        return !tracks.isEmpty() &&
+               unpack(tracks.constLast()).toMap().value(QStringLiteral("xesam:url")).toString() == url;
+    })) << "the peer was not told";
+    EXPECT_EQ(pl.p->player.counts().count(paths[1]), 1);
+    pl.p->player.transport().stop();
+    pl.p->engine.setOutput("null-fast");
 }
 
 TEST_F(MprisTest, SeekAndSetPositionPressTheSeekBar)

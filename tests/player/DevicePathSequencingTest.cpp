@@ -1,13 +1,14 @@
 // The program's track sequencing on the sound path every Linux desktop has
 // (PortAudio -> ALSA -> a private PulseAudio null sink, recorded through its
 // monitor): a song's end on the device moves the list on as it does on the
-// null output, each song is heard in order and counted.
+// null output, each song is heard in order, with no gap, and counted.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -49,6 +50,18 @@ std::vector<std::pair<long, long>> soundsIn(const std::vector<float> &left)
     if (begin >= 0)
         sounds.emplace_back(begin, lastLoud + 1);
     return sounds;
+}
+
+// The longest run of quiet frames (as soundsIn counts them) between begin and
+// end: a tone of 0.3 is that quiet for a few frames at each zero crossing.
+long longestQuiet(const std::vector<float> &left, long begin, long end)
+{
+    long longest = 0, run = 0;
+    for (long i = begin; i < end; ++i) {
+        run = std::fabs(left[static_cast<size_t>(i)]) <= 0.02f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 // A tone's frequency from its upward zero crossings.
@@ -114,7 +127,10 @@ TEST_F(DevicePathSequencing, TrackRepeatAndRandomPlayGoOnFromASongsEndOnTheDevic
     sequencer.mSetUptoDown();
     sequencer.draw = [] { return 0.7; }; // random play takes the third entry
     const std::vector<double> hz = {300, 600, 1200};
-    const QStringList paths = addTones(QStringLiteral("t"), 1.0, hz);
+    // Long enough that the mode turned off once the last song is begun takes
+    // back the song handed after it well before its end.
+    constexpr double seconds = 2.0;
+    const QStringList paths = addTones(QStringLiteral("t"), seconds, hz);
     ASSERT_EQ(paths.size(), 3);
     struct Case {
         const char *what;
@@ -151,6 +167,10 @@ TEST_F(DevicePathSequencing, TrackRepeatAndRandomPlayGoOnFromASongsEndOnTheDevic
             count = player.display().label(15);
             QThread::msleep(5);
         }
+        // Repeat and random play would go on: with the mode off, nothing is
+        // handed after the last song, which ends by itself.
+        options.setOn(c.mode, false);
+        player.monitor().tick();
         int position = 0;
         while (engine->getState(&position) != 0) {
             ASSERT_LT(t.elapsed(), 30000) << "the last song did not end";
@@ -163,13 +183,21 @@ TEST_F(DevicePathSequencing, TrackRepeatAndRandomPlayGoOnFromASongsEndOnTheDevic
         EXPECT_EQ(begun, expected);
         EXPECT_TRUE(server.waitForQuietAfterSound());
         const std::vector<float> recorded = server.stopRecording();
+        // Each song was handed to the engine ahead of its end, so the songs
+        // follow each other on the running stream: one stretch of sound as
+        // long as all of them, without a hole at any boundary, each song's
+        // tone whole in its place.
         const auto sounds = soundsIn(recorded);
-        ASSERT_EQ(sounds.size(), c.heard.size()) << "each song whole, once";
-        for (size_t i = 0; i < sounds.size(); ++i) {
-            const auto [begin, end] = sounds[i];
+        ASSERT_EQ(sounds.size(), 1u) << "a hole of 5 ms or more between songs";
+        const auto [begin, end] = sounds[0];
+        EXPECT_NEAR(static_cast<double>(end - begin) / kRate, seconds * static_cast<double>(c.heard.size()),
+                    0.03);
+        EXPECT_LE(longestQuiet(recorded, begin, end), 8) << "a hole inside the list";
+        const long song = static_cast<long>(seconds * kRate);
+        for (size_t i = 0; i < c.heard.size(); ++i) {
+            const long from = begin + static_cast<long>(i) * song;
             const double want = hz[c.heard[i]];
-            EXPECT_NEAR(static_cast<double>(end - begin) / kRate, 1.0, 0.03) << "song " << i;
-            EXPECT_NEAR(frequencyOf(recorded, begin, end), want, want * 0.02)
+            EXPECT_NEAR(frequencyOf(recorded, from + kRate / 20, from + song - kRate / 20), want, want * 0.02)
                 << "song " << i << " in its place";
         }
         if (c.mode == Options::TrackPlay) {

@@ -233,4 +233,6 @@ TEST_F(DisplayTest, AQuietMonitorTicksWithTheClocksSecondAndHurriesWhenAsked)
     ticks.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 1; }, 30000));
     EXPECT_EQ(monitor.nextTickIn(), ToNextSecond);
+    // The engine keeps its pitch for the tests after this one in the process.
+    p->player.transport().mEditUndoPitch();
 }

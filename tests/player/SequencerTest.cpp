@@ -14,6 +14,7 @@
 #include "EngineCalls.h"
 #include "SongListFixture.h"
 #include "TestSupport.h"
+#include "common/Format.h"
 #include "player/MainDisplay.h"
 #include "player/Monitor.h"
 #include "player/Player.h"
@@ -67,20 +68,36 @@ class Sequencing : public SongListFixture
     void playing(int i)
     {
         songs->SelectEntry(i);
+        followed = 0;
         songs->playSelected();
         ASSERT_EQ(state().CurrentTrackPath, track(i));
         ASSERT_TRUE(state().PlayRequested);
     }
-    // Waits for the engine to end the track by itself, then one monitor tick.
+    // Waits for the engine to end the track by itself or to go on, with no
+    // gap, to the song handed to it: one end, then one monitor tick. On the
+    // unpaced output a song gone on to waits at its end until the program
+    // hands the one after it, so the engine is never more than one song
+    // ahead of the program, and the tick follows exactly this end.
     void trackEnds()
+    {
+        endOrChange();
+        player->monitor().tick();
+    }
+    // The engine ended the track or went on to the next: no tick.
+    void endOrChange()
     {
         QElapsedTimer t;
         t.start();
         int pos = 0;
-        while (engine->getState(&pos) != 0 && t.elapsed() < 10000)
+        const auto ended = [&] {
+            return engine->getState(&pos) == 0 || engine->getTrackChanges() > followed;
+        };
+        while (!ended() && t.elapsed() < 10000)
             QThread::msleep(2);
-        ASSERT_EQ(engine->getState(&pos), 0) << "the track did not end";
-        player->monitor().tick();
+        ASSERT_TRUE(ended()) << "the track did not end: state " << engine->getState(&pos) << ", changes "
+                             << engine->getTrackChanges() << " of which followed " << followed;
+        if (engine->getTrackChanges() > followed)
+            ++followed;
     }
 
     // While the next box is open, five monitor ticks; opens counts the
@@ -97,13 +114,34 @@ class Sequencing : public SongListFixture
     }
 
     common::Engine *engine = nullptr;
+    int followed = 0; // the engine's changes the ends waited for have followed, since the last open
     Options options;
     std::unique_ptr<tags::TagEditorModel> tagEditor;
     std::unique_ptr<player::Player> player;
     std::unique_ptr<Sequencer> sequencer;
 };
 
-TEST_F(Sequencing, RepeatPlaysTheSameTrackAgainAndCountsIt)
+// The ends of tracks, played both ways: with the next song handed to the
+// engine early, which goes on to it with no gap, and with a fade on, where
+// each song ends and the next is opened. The program must come to the same
+// result either way.
+class SequencingAtAnEnd : public Sequencing, public ::testing::WithParamInterface<bool>
+{
+  protected:
+    void SetUp() override
+    {
+        Sequencing::SetUp();
+        gapless = GetParam();
+        options.setOn(Options::FadeOut, !gapless);
+    }
+    bool gapless = true;
+};
+INSTANTIATE_TEST_SUITE_P(Ends, SequencingAtAnEnd, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Gapless" : "EndAndOpen";
+                         });
+
+TEST_P(SequencingAtAnEnd, RepeatPlaysTheSameTrackAgainAndCountsIt)
 {
     mode(Options::RepeatPlay);
     playing(1);
@@ -115,7 +153,7 @@ TEST_F(Sequencing, RepeatPlaysTheSameTrackAgainAndCountsIt)
     EXPECT_EQ(player->display().label(15), "002C");
 }
 
-TEST_F(Sequencing, TrackPlayFollowsTheListFlowAndWrapOptions)
+TEST_P(SequencingAtAnEnd, TrackPlayFollowsTheListFlowAndWrapOptions)
 {
     struct Row {
         const char *what;
@@ -151,7 +189,7 @@ TEST_F(Sequencing, TrackPlayFollowsTheListFlowAndWrapOptions)
     }
 }
 
-TEST_F(Sequencing, RandomPlayTakesTheEntryOfTheDraw)
+TEST_P(SequencingAtAnEnd, RandomPlayTakesTheEntryOfTheDraw)
 {
     struct Row {
         double draw;
@@ -170,15 +208,18 @@ TEST_F(Sequencing, RandomPlayTakesTheEntryOfTheDraw)
     }
 }
 
-TEST_F(Sequencing, NothingFollowsWithoutPlayRequested)
+TEST_P(SequencingAtAnEnd, NothingFollowsWithoutPlayRequested)
 {
     for (auto key : {Options::RepeatPlay, Options::TrackPlay, Options::RandomPlay}) {
         mode(key);
         playing(1);
         trackEnds();
         // The user's stop clears the request; the monitor then starts nothing.
-        player->monitor().tick();
+        // The song after the first end ends or is gone on from too; the tick
+        // that sees it has the request already off.
+        endOrChange();
         state().PlayRequested = false;
+        player->monitor().tick();
         const QString label = player->display().label(15);
         engine->play();
         state().EngineState = 1;
@@ -194,7 +235,7 @@ TEST_F(Sequencing, NothingFollowsWithoutPlayRequested)
     }
 }
 
-TEST_F(Sequencing, NoPlayModeParksTheStripAndStopsTheScroll)
+TEST_P(SequencingAtAnEnd, NoPlayModeParksTheStripAndStopsTheScroll)
 {
     mode(Options::KeyCount);
     playing(1);
@@ -230,11 +271,12 @@ TEST_F(Sequencing, PauseNeverSequences)
     EXPECT_EQ(engine->getState(&pos), 2);
 }
 
-TEST_F(Sequencing, OpenPendingClearsPlayRequestedOnATick)
+TEST_P(SequencingAtAnEnd, OpenPendingClearsPlayRequestedOnATick)
 {
     mode(Options::TrackPlay);
-    playing(0);
+    // As the open commands leave it while their open is under way.
     state().OpenPending = true;
+    playing(0);
     trackEnds();
     EXPECT_FALSE(state().PlayRequested);
     EXPECT_EQ(songs->selectedIndex(), 0);
@@ -290,12 +332,13 @@ TEST_F(Sequencing, EmptyListCommandsDoNothing)
     EXPECT_FALSE(state().PlayRequested);
 }
 
-TEST_F(Sequencing, AnOpenFromTheRecentMenuIsOnlyClearedByTheNextCommand)
+TEST_P(SequencingAtAnEnd, AnOpenFromTheRecentMenuIsOnlyClearedByTheNextCommand)
 {
     for (int command = 0; command < 4; ++command) {
         mode(command == 3 ? Options::TrackPlay : Options::KeyCount);
-        playing(1);
+        // Set before the open, as the recent-file menu sets it.
         state().HistoryTrackOpen = true;
+        playing(1);
         switch (command) {
         case 0:
             sequencer->next();
@@ -377,7 +420,7 @@ TEST_F(Sequencing, ManyMissingFilesWarnAfterTwentyProbesAndRandomStops)
     EXPECT_EQ(prompts.boxes.size(), 1) << "the warning does not come back on every tick";
 }
 
-TEST_F(Sequencing, NothingIsDecidedBehindAnOpenBox)
+TEST_P(SequencingAtAnEnd, NothingIsDecidedBehindAnOpenBox)
 {
     // While a box of a sequencing command is open the monitor goes on ticking;
     // it must neither open the next entry behind the box nor stack a second box.
@@ -498,7 +541,7 @@ TEST_F(Sequencing, EntriesThatAreNoPlayableFileAreSkippedOrRefusedAtOnce)
     sequencer->draw = [&] { return (drawn++ + 0.5) / n; }; // every entry once, in order
     prompts.boxes.clear();
     sequencer->random();
-    EXPECT_EQ(drawn, n);
+    EXPECT_EQ(drawn, n + 1) << "each entry drawn once, then the pick for the end of the song opened";
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.titles().join(", ").toStdString();
     EXPECT_EQ(state().CurrentTrackPath, track(0));
     EXPECT_TRUE(state().PlayRequested);
@@ -598,7 +641,7 @@ TEST_F(Sequencing, OpenFromTheMainWindowReachesThePlayer)
 
 // The song worked out early for the end is the song the end then opens, in
 // every play mode and flow and wrap setting; random play draws once for both.
-TEST_F(Sequencing, TheSongWorkedOutEarlyIsTheOneTheEndOpens)
+TEST_P(SequencingAtAnEnd, TheSongWorkedOutEarlyIsTheOneTheEndOpens)
 {
     struct Row {
         const char *what;
@@ -636,7 +679,22 @@ TEST_F(Sequencing, TheSongWorkedOutEarlyIsTheOneTheEndOpens)
         // Asked again (as each change that could alter it asks), the answer
         // and the random pick stay.
         EXPECT_EQ(sequencer->upcoming(), early);
-        trackEnds();
+        testsupport::EngineCalls<&common::EngineFunctions::open> opens(*engine);
+        // Handed early, the engine went on to that song with no gap (asked
+        // before the tick, whose next hand lets it go on again) and the
+        // program took it as it was heard, without opening it; with a fade
+        // on the end rule opened it.
+        endOrChange();
+        EXPECT_EQ(engine->getTrackChanges(), gapless && r.expected != -2 ? 1 : 0);
+        const std::optional<QString> heard = engine->getTrackPath();
+        ASSERT_TRUE(heard);
+        if (gapless && early) {
+            EXPECT_EQ(*heard, early->path);
+        }
+        player->monitor().tick();
+        if (gapless) {
+            EXPECT_EQ(opens.calls(), 0);
+        }
         if (r.expected == -2) {
             EXPECT_FALSE(early.has_value());
             EXPECT_FALSE(state().PlayRequested);
@@ -647,7 +705,10 @@ TEST_F(Sequencing, TheSongWorkedOutEarlyIsTheOneTheEndOpens)
         EXPECT_EQ(state().CurrentTrackPath, early->path);
         EXPECT_EQ(early->index, r.expected);
         EXPECT_EQ(songs->selectedIndex(), r.expected == -1 ? r.from : r.expected);
-        EXPECT_EQ(draws, r.mode == Options::RandomPlay ? 1 : 0) << "the pick was drawn again at the end";
+        // Gapless, the tick that follows the change also draws the pick for
+        // the end of the song gone on to: one draw for each end.
+        EXPECT_EQ(draws, r.mode == Options::RandomPlay ? (gapless ? 2 : 1) : 0)
+            << "the pick was drawn again at the end";
     }
 }
 
@@ -689,4 +750,159 @@ TEST_F(Sequencing, TheSongWorkedOutEarlyFollowsChangesToTheRules)
     playing(1);
     EXPECT_EQ(sequencer->upcoming()->index, 0);
     EXPECT_EQ(draws, 2);
+}
+
+// A list played to its end, gapless and with each song opened at the end:
+// at each song the program shows the same (selection, labels, count, caption,
+// tag editor, the open signal the media controls follow), the gapless list
+// opens one file only, and afterwards the play counts and the recent-songs
+// file are the same bytes.
+TEST_F(Sequencing, AListPlayedWithNoGapLeavesWhatTheSameListLeavesSongBySong)
+{
+    for (int i = 0; i < 3; ++i)
+        songs->RecordRecentSong(QStringLiteral("t%1").arg(i), track(i));
+    const auto read = [this](const QString &name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    const QByteArray recentBefore = read("His30List.dat");
+    struct Run {
+        QStringList seen; // per song: path, selection, labels 15 and 16, caption, tag editor's file
+        int opens = 0, openSignals = 0, changes = 0;
+        QByteArray counts, recent;
+    } runs[2];
+    for (const bool gapless : {true, false}) {
+        Run &run = runs[gapless ? 0 : 1];
+        QFile::remove(dir.filePath("CntFile.dat"));
+        sequencer.reset();
+        player = std::make_unique<player::Player>(dir.path(), *engine, prompts, options, *tagEditor);
+        sequencer = std::make_unique<Sequencer>(*player, *songs);
+        mode(Options::TrackPlay);
+        sequencer->mSetUptoDown();
+        options.setOn(Options::ListReturnMode01, false);
+        options.setOn(Options::FadeOut, !gapless);
+        int opened = 0;
+        QObject::connect(player.get(), &player::Player::trackOpened, [&] { ++opened; });
+        testsupport::EngineCalls<&common::EngineFunctions::open> opens(*engine);
+        const auto look = [&] {
+            run.seen << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(state().CurrentTrackPath)
+                            .arg(songs->selectedIndex())
+                            .arg(player->display().label(15), player->display().label(16),
+                                 player->display().record().caption, tagEditor->filledFor());
+        };
+        playing(0);
+        look();
+        for (int ends = 0; state().PlayRequested && ends < 5; ++ends) {
+            const QString before = state().CurrentTrackPath;
+            ASSERT_NO_FATAL_FAILURE(trackEnds());
+            if (state().CurrentTrackPath != before)
+                look();
+        }
+        run.opens = opens.calls();
+        run.openSignals = opened;
+        run.changes = engine->getTrackChanges();
+        run.counts = read("CntFile.dat");
+        run.recent = read("His30List.dat");
+    }
+    EXPECT_EQ(runs[0].seen, runs[1].seen);
+    EXPECT_EQ(runs[0].seen.size(), 3);
+    EXPECT_TRUE(runs[0].seen.value(2).startsWith(track(2) + " 2 001C t2"))
+        << runs[0].seen.value(2).toStdString();
+    EXPECT_EQ(runs[0].opens, 1) << "a song the engine went on to was opened again";
+    EXPECT_EQ(runs[1].opens, 3);
+    EXPECT_EQ(runs[0].changes, 2);
+    EXPECT_EQ(runs[0].openSignals, 3);
+    EXPECT_EQ(runs[1].openSignals, 3);
+    EXPECT_EQ(runs[0].counts, runs[1].counts);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(player->counts().count(track(i)), 1) << i;
+    EXPECT_EQ(runs[0].recent, recentBefore);
+    EXPECT_EQ(runs[1].recent, recentBefore);
+}
+
+// Edits made once the next song has been handed, a few seconds before the
+// end, are followed: the song the engine goes on to is the one the end rule
+// picks after the edit. On the paced output: the song plays on in real time
+// while the edit is made (seconds ahead of its end), and a seek to its end
+// brings the end.
+TEST_F(Sequencing, EditsBeforeTheEndChangeTheSongHandedEarly)
+{
+    const QString longTone = file("long.wav");
+    ASSERT_TRUE(writeToneWav(longTone, 30));
+    prompts.answers.enqueue(common::Answer::Yes);
+    songs->clearAll();
+    for (const QString &path : {longTone, track(0), track(1), track(2)})
+        songs->appendEntry(songlist::FolderScan::entryFor(path));
+    songs->RecordRecentSong("t2", track(2));
+    songs->RecordRecentSong("t1", track(1));
+    options.setOn(Options::EqualMusic, false);
+    sequencer->draw = [] { return 0.9; }; // the last of four
+    struct Row {
+        const char *what;
+        std::function<void()> edit;
+        int index; // the entry the end selects; -1 repeat
+        QString path;
+    };
+    const QList<Row> rows = {
+        {"nothing changed", [] {}, 1, track(0)},
+        {"the next song deleted",
+         [&] {
+             songs->SelectEntry(1);
+             songs->deleteSelected();
+             songs->SelectEntry(0);
+         },
+         1, track(1)},
+        {"the mode changed to random", [&] { sequencer->mSetRandomPlay(); }, 3, track(2)},
+        {"the mode changed to repeat", [&] { sequencer->mSetRepeatPlay(); }, -1, longTone},
+        {"the flow turned upward", [&] { sequencer->mSetDowntoUp(); }, 3, track(2)},
+        {"the view changed", [&] { ASSERT_TRUE(songs->changeView(songlist::SongList::RecentSongs)); }, 0,
+         track(2)},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        if (songs->GenreViewIndex() != songlist::SongList::AllSongs) {
+            ASSERT_TRUE(songs->changeView(songlist::SongList::AllSongs));
+        }
+        if (songs->count() < 4) {
+            songs->SelectEntry(1);
+            prompts.answers.enqueue(common::Answer::Yes);
+            songs->clearAll();
+            for (const QString &path : {longTone, track(0), track(1), track(2)})
+                songs->appendEntry(songlist::FolderScan::entryFor(path));
+        }
+        mode(Options::TrackPlay);
+        sequencer->mSetUptoDown();
+        options.setOn(Options::ListReturnMode01, true);
+        options.setOn(Options::ListReturnMode02, true);
+        engine->setOutput("null");
+        songs->SelectEntry(0);
+        followed = 0;
+        songs->playSelected();
+        ASSERT_EQ(state().CurrentTrackPath, longTone);
+        const QString countBefore = player->display().label(15);
+        ASSERT_EQ(sequencer->upcoming(), (Sequencer::Upcoming{1, track(0)})) << "handed at the open";
+        testsupport::EngineCalls<&common::EngineFunctions::open> opens(*engine);
+        player->transport().seekBarPressedAt(20);
+        r.edit();
+        player->monitor().tick(); // the edit is followed on the next tick
+        player->transport().seekBarPressedAt(29.9);
+        // The engine asked before the tick, whose next hand lets it go on.
+        endOrChange();
+        EXPECT_EQ(engine->getTrackChanges(), 1) << "the engine went on with no gap";
+        const std::optional<QString> heard = engine->getTrackPath();
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(*heard, r.path);
+        player->monitor().tick();
+        EXPECT_EQ(opens.calls(), 0);
+        EXPECT_EQ(state().CurrentTrackPath, r.path);
+        if (r.index >= 0) {
+            EXPECT_EQ(songs->selectedIndex(), r.index);
+            EXPECT_EQ(player->display().label(16), common::Format::baseName(r.path));
+        } else {
+            EXPECT_NE(player->display().label(15), countBefore) << "repeat counts the track again";
+        }
+        engine->stop();
+    }
+    engine->setOutput("null-fast");
 }
