@@ -79,6 +79,11 @@ bool Engine::load(const QString &programDir)
     get(setReplayGain, "vbmp3_setReplayGain");
     get(setOrderedPlay, "vbmp3_setOrderedPlay");
     get(getReplayGain, "vbmp3_getReplayGain");
+    get(measureLoudness, "vbmp3_measureLoudness");
+    get(loudnessBegin, "vbmp3_loudnessBegin");
+    get(loudnessTotal, "vbmp3_loudnessTotal");
+    get(loudnessEnd, "vbmp3_loudnessEnd");
+    get(setMeasuredGains, "vbmp3_setMeasuredGains");
     loaded = all;
     return all;
 }

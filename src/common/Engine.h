@@ -67,6 +67,11 @@ class Engine
     int (*setReplayGain)(int, int, int, int) = nullptr;
     int (*setOrderedPlay)(int) = nullptr;
     int (*getReplayGain)(int *) = nullptr;
+    int (*measureLoudness)(int, const char *, int *, int *, vbmp3_Progress, void *) = nullptr;
+    int (*loudnessBegin)(int *) = nullptr;
+    int (*loudnessTotal)(int, int *, int *) = nullptr;
+    int (*loudnessEnd)(int) = nullptr;
+    int (*setMeasuredGains)(vbmp3_GainLookup, void *) = nullptr;
 
     // Paths and record texts cross the interface in the system code page (UTF-8).
     // A path holding a NUL names no file (the interface would read it only up

@@ -256,6 +256,33 @@ VBMP3_API int vbmp3_setNext(const char *path);
 VBMP3_API int vbmp3_getTrackChanges(void);
 VBMP3_API int vbmp3_getTrackInfo(TrackInfo *info);
 
+/* Loudness (EBU R128: ITU-R BS.1770 integrated loudness and true peak) of a
+ * song, measured from its decoded sound on the calling thread (it takes as
+ * long as decoding the whole file; call it from a worker thread).
+ *   *loudness  hundredths of LUFS (-2300 is -23 LUFS);
+ *   *truePeak  hundred-thousandths of full scale (100000 is 0 dBTP).
+ * progress, when given, is called on the same thread with 0..1000 as the file
+ * is read; its returning 0 stops the measurement (not OK). Not OK, with the
+ * last error set, for a file that cannot be decoded or is silent.
+ * set != 0 also counts the song towards that album set: vbmp3_loudnessBegin
+ * gives a new empty set (at most 64 at once), vbmp3_loudnessTotal the
+ * loudness and true peak of all songs measured into it, gated as one
+ * programme, and vbmp3_loudnessEnd drops it. Any thread. */
+typedef int (*vbmp3_Progress)(void *context, int permille);
+VBMP3_API int vbmp3_measureLoudness(int set, const char *path, int *loudness, int *truePeak,
+                                    vbmp3_Progress progress, void *context);
+VBMP3_API int vbmp3_loudnessBegin(int *set);
+VBMP3_API int vbmp3_loudnessTotal(int set, int *loudness, int *truePeak);
+VBMP3_API int vbmp3_loudnessEnd(int set);
+/* The caller's table of measured songs. For a song whose tags store no gain,
+ * an open (vbmp3_open, vbmp3_setNext) asks lookup, on the opening thread,
+ * for the song's measured loudness and true peak in vbmp3_measureLoudness'
+ * units; a non-zero result makes -18 LUFS minus that loudness the song's track
+ * gain and the true peak its peak, used as stored ones are. lookup must not
+ * call the engine. A null lookup removes it. Any thread. */
+typedef int (*vbmp3_GainLookup)(void *context, const char *path, int *loudness, int *truePeak);
+VBMP3_API int vbmp3_setMeasuredGains(vbmp3_GainLookup lookup, void *context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -21,6 +21,7 @@
 #include <random>
 #include <thread>
 
+#include "LoudnessSignals.h"
 #include "PlaybackHelpers.h"
 #include "ReplayGain.h"
 #include "TestSupport.h"
@@ -482,41 +483,6 @@ TEST_F(Loudness, AChangeWhilePlayingGlidesWithoutAClick)
         ASSERT_LE(std::fabs(x[i] - x[i - 1]), maxStep) << "at frame " << i;
     EXPECT_NEAR(db(rms(std::vector<float>(x.end() - kRate, x.end()))) - db(0.25 / std::sqrt(2.0)), -12.0,
                 0.05);
-}
-
-// Integrated loudness (EBU R128) of interleaved stereo frames, LUFS.
-double lufs(const std::vector<float> &interleaved, int rate)
-{
-    ebur128_state *st = ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I);
-    ebur128_add_frames_float(st, interleaved.data(), interleaved.size() / 2);
-    double out = 0;
-    ebur128_loudness_global(st, &out);
-    ebur128_destroy(&st);
-    return out;
-}
-
-// Pink noise (Paul Kellett's filter over white noise), the same for a seed.
-std::vector<float> pinkNoise(double seconds, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> white(-1.0, 1.0);
-    const size_t frames = static_cast<size_t>(seconds * kRate);
-    std::vector<float> out(frames * 2);
-    for (int c = 0; c < 2; ++c) {
-        double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
-        for (size_t i = 0; i < frames; ++i) {
-            const double w = white(gen);
-            b0 = 0.99886 * b0 + w * 0.0555179;
-            b1 = 0.99332 * b1 + w * 0.0750759;
-            b2 = 0.96900 * b2 + w * 0.1538520;
-            b3 = 0.86650 * b3 + w * 0.3104856;
-            b4 = 0.55000 * b4 + w * 0.5329522;
-            b5 = -0.7616 * b5 - w * 0.0168980;
-            out[i * 2 + c] = static_cast<float>((b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362) * 0.11);
-            b6 = w * 0.115926;
-        }
-    }
-    return out;
 }
 
 // Songs at -30, -23 and -14 LUFS with ReplayGain 2.0 track gains (-18 LUFS
