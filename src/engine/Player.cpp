@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "EngineInternal.h"
+#include "LoudnessScan.h"
 #include "NullOutput.h"
 #include "PortAudioOutput.h"
-#include "LoudnessScan.h"
 #include "ReplayGain.h"
 #include "ResampledDecoder.h"
 

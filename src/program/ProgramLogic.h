@@ -15,6 +15,7 @@
 #include "effects/EffectPanel.h"
 #include "equalizer/GraphicEqualizer.h"
 #include "player/Histories.h"
+#include "player/MeasuredLoudness.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -69,6 +70,8 @@ struct ProgramLogic {
     tags::TagEditorModel tagEditor;
     songlist::SongList songs;
     player::Player player;
+    // The loudness of songs that store no gain, measured as they play.
+    player::MeasuredLoudness measured{dir, engine};
     player::Sequencer sequencer;
     songlist::FileOpener opener;
     player::Startup startup;
@@ -98,6 +101,8 @@ struct ProgramLogic {
         const auto apply = [this] {
             const settings::Loudness &l = settings.loudness;
             player.applyLoudness(l.mode(), l.preampTenths(), l.untaggedTenths(), l.preventClipping());
+            measured.attach();
+            measured.setMeasuring(l.mode() != settings::Loudness::Off);
         };
         QObject::connect(&settings.loudness, &settings::Loudness::changed, &player, apply);
         QObject::connect(&settings, &settings::Settings::loaded, &player, apply);
