@@ -500,6 +500,15 @@ std::optional<TagFields> TagIO::read(const std::string &path, std::string *error
     return readMpeg(path, error);
 }
 
+std::string TagIO::wavId3Tag(const std::string &path)
+{
+    std::string ignored;
+    if (kindOf(path, &ignored) != SoundFileKind::Wav)
+        return {};
+    const std::optional<RiffFile> riff = RiffFile::scan(path, &ignored);
+    return riff ? id3ChunkBytes(path, *riff) : std::string();
+}
+
 bool TagIO::writeMpegInPlace(const std::string &path, const TagFields &f, bool writeV1, bool writeV2,
                              std::string *error)
 {

@@ -58,6 +58,10 @@ class TagIO
     // *error set). Any thread.
     static SoundFileKind kindOf(const std::string &path, std::string *error = nullptr);
 
+    // The ID3v2 tag a WAV keeps in its ID3 chunk, as bytes; empty when the
+    // file is no WAV, has none or it cannot be trusted. Any thread.
+    static std::string wavId3Tag(const std::string &path);
+
     // Genre table: the name of number n (empty when the table lacks it) and the
     // number of a name (-1 when it is not in the table). Any thread.
     static std::string genreName(int number);

@@ -8,6 +8,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/relativevolumeframe.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <ebur128.h>
@@ -234,6 +235,30 @@ TEST_F(Loudness, GainsAreReadFromEveryPlaceTaggersPutThem)
     ASSERT_TRUE(writeBytes(path("junk.mp3"), randomBytes(4000, 7)));
     EXPECT_TRUE(ReplayGain::read(path("junk.mp3")).empty());
     EXPECT_TRUE(ReplayGain::read(path("missing.mp3")).empty());
+}
+
+TEST_F(Loudness, AWavKeepsItsGainsInItsId3Chunk)
+{
+    ASSERT_TRUE(writeToneWav(path("tagged.wav"), 440, 0.5));
+    {
+        TagLib::RIFF::WAV::File file(path("tagged.wav").c_str(), false);
+        ASSERT_TRUE(file.isValid());
+        addTxxx(file.ID3v2Tag(), "replaygain_track_gain", "-4.25 dB");
+        addTxxx(file.ID3v2Tag(), "REPLAYGAIN_TRACK_PEAK", "0.5");
+        addTxxx(file.ID3v2Tag(), "REPLAYGAIN_ALBUM_GAIN", "-2 dB");
+        ASSERT_TRUE(file.save(TagLib::RIFF::WAV::File::ID3v2));
+    }
+    const StoredGain g = ReplayGain::read(path("tagged.wav"));
+    ASSERT_TRUE(g.trackGain && g.trackPeak && g.albumGain);
+    EXPECT_DOUBLE_EQ(*g.trackGain, -4.25);
+    EXPECT_DOUBLE_EQ(*g.trackPeak, 0.5);
+    EXPECT_DOUBLE_EQ(*g.albumGain, -2.0);
+    // The level heard follows it.
+    ASSERT_TRUE(ok(vbmp3_setReplayGain(1, 0, 0, 1)));
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("tagged.wav").c_str(), &info)));
+    EXPECT_NEAR(appliedDb(), -4.25, 0.005);
+    vbmp3_close();
 }
 
 TEST_F(Loudness, LameHeaderGainIsTheLastResort)
