@@ -84,6 +84,7 @@ bool Engine::load(const QString &programDir)
     get(loudnessTotal, "vbmp3_loudnessTotal");
     get(loudnessEnd, "vbmp3_loudnessEnd");
     get(setMeasuredGains, "vbmp3_setMeasuredGains");
+    get(writeReplayGain, "vbmp3_writeReplayGain");
     loaded = all;
     return all;
 }

@@ -72,6 +72,7 @@ class Engine
     int (*loudnessTotal)(int, int *, int *) = nullptr;
     int (*loudnessEnd)(int) = nullptr;
     int (*setMeasuredGains)(vbmp3_GainLookup, void *) = nullptr;
+    int (*writeReplayGain)(const char *, int, int, int, int, int) = nullptr;
 
     // Paths and record texts cross the interface in the system code page (UTF-8).
     // A path holding a NUL names no file (the interface would read it only up

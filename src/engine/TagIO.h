@@ -23,6 +23,15 @@ struct TagFields {
     bool empty() const;
 };
 
+// ReplayGain 2.0 values as a write stores them: gains in dB against the
+// -18 LUFS reference, peaks linear (1.0 full scale).
+struct GainTags {
+    double trackGain = 0.0;
+    double trackPeak = 0.0;
+    std::optional<double> albumGain; // none: the file keeps no album gain
+    std::optional<double> albumPeak;
+};
+
 enum class SoundFileKind { Unreadable, Mpeg, Wav, Rmp, Flac, Vorbis, Opus };
 
 class TagIO
@@ -47,6 +56,15 @@ class TagIO
     // at the next read. Any thread.
     static bool write(const std::string &path, const TagFields &fields, bool writeV1, bool writeV2,
                       std::string *error);
+
+    // Writes the ReplayGain fields (REPLAYGAIN_TRACK_GAIN, _TRACK_PEAK,
+    // _ALBUM_GAIN, _ALBUM_PEAK: ID3v2 TXXX frames in MPEG files and in a
+    // WAV's ID3 chunk, Vorbis comments in FLAC, Ogg Vorbis and Opus) through
+    // the same path as write, so the file stays the same file and its audio
+    // bytes are not touched. Every other field stays as it is; older fields of
+    // these names (in any case) go. An RMP's tag has no place for them.
+    // Any thread.
+    static bool writeGains(const std::string &path, const GainTags &gains, std::string *error);
 
     // Writes ID3 tags straight into an MPEG file (a temporary file the caller
     // owns and renames itself). Any thread.

@@ -280,6 +280,17 @@ VBMP3_API int vbmp3_loudnessEnd(int set);
  * units; a non-zero result makes -18 LUFS minus that loudness the song's track
  * gain and the true peak its peak, used as stored ones are. lookup must not
  * call the engine. A null lookup removes it. Any thread. */
+/* Writes ReplayGain 2.0 values into the file's tag, through the same path as
+ * vbmp3_setTagInfoEX (the file stays the same file, its audio bytes are not
+ * touched): REPLAYGAIN_TRACK_GAIN and _TRACK_PEAK, and with album != 0
+ * REPLAYGAIN_ALBUM_GAIN and _ALBUM_PEAK (without, older album values go), as
+ * ID3v2 TXXX frames for MPEG files and a WAV's ID3 chunk, as Vorbis comments
+ * for FLAC, Ogg Vorbis and Opus; every other field stays. Gains in
+ * hundredths of a dB against -18 LUFS, peaks as vbmp3_measureLoudness gives
+ * them. Not OK for an RMP file (its tag has no place for them) and wherever
+ * vbmp3_setTagInfoEX would fail. Any thread. */
+VBMP3_API int vbmp3_writeReplayGain(const char *path, int trackGain, int trackPeak, int album, int albumGain,
+                                    int albumPeak);
 typedef int (*vbmp3_GainLookup)(void *context, const char *path, int *loudness, int *truePeak);
 VBMP3_API int vbmp3_setMeasuredGains(vbmp3_GainLookup lookup, void *context);
 
