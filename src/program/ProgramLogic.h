@@ -16,6 +16,7 @@
 #include "equalizer/GraphicEqualizer.h"
 #include "player/Histories.h"
 #include "player/MeasuredLoudness.h"
+#include "player/SongLoudnessScan.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
 #include "player/Startup.h"
@@ -72,6 +73,8 @@ struct ProgramLogic {
     player::Player player;
     // The loudness of songs that store no gain, measured as they play.
     player::MeasuredLoudness measured{dir, engine};
+    // The Song List's loudness scan and ReplayGain tag write.
+    player::SongLoudnessScan loudnessScan{engine, player.prompts(), songs, measured};
     player::Sequencer sequencer;
     songlist::FileOpener opener;
     player::Startup startup;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "common/DataFile.h"
 #include "player/LoudnessFile.h"
 #include "player/MeasuredLoudness.h"
+#include "player/SongLoudnessScan.h"
 
 using player::LoudnessFile;
 using player::LoudnessRow;
@@ -173,6 +175,120 @@ TEST_F(MeasuredLoudnessLoop, NothingIsMeasuredWhileTheEvenLoudnessIsOff)
     openAndMeasure(on); // the worker takes songs in order: off.wav would have come first
     EXPECT_FALSE(measured().fresh(off));
     EXPECT_EQ(measured().rows().size(), 1);
+}
+
+} // namespace
+} // namespace playertest
+
+namespace playertest
+{
+namespace
+{
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a tone WAV tagged with an album name in its INFO list.
+bool albumSong(common::Engine &engine, const QString &path, double amplitude, const char *album)
+{
+    if (!writeToneWav(path, 3.0, 44100, 2, 440.0, amplitude))
+        return false;
+    if (!album)
+        return true;
+    TagInfo tag{};
+    common::Engine::setText(tag.Title, sizeof tag.Title, QStringLiteral("t"));
+    common::Engine::setText(tag.Album, sizeof tag.Album, QString::fromUtf8(album));
+    return common::Engine::ok(engine.setTagInfoEX(QFile::encodeName(path).constData(), &tag, 0, 0));
+}
+
+class SongListScan : public MeasuredLoudnessLoop
+{
+  protected:
+    player::SongLoudnessScan &scan() { return program->logic.loudnessScan; }
+    QStringList songs;
+    void SetUp() override
+    {
+        MeasuredLoudnessLoop::SetUp();
+        const struct {
+            const char *name;
+            double amplitude;
+            const char *album;
+        } Songs[] = {
+            {"a1.wav", 0.3, "アルバム"}, {"a2.wav", 0.075, "アルバム"}, {"single.wav", 0.15, nullptr}};
+        QList<songlist::SongEntry> entries;
+        for (const auto &s : Songs) {
+            songs.append(folder.path() + QLatin1Char('/') + QString::fromUtf8(s.name));
+            ASSERT_TRUE(albumSong(program->engine, songs.back(), s.amplitude, s.album));
+            entries.append({QString::fromUtf8(s.name), songs.back()});
+        }
+        ASSERT_EQ(program->songs.appendEntries(entries), 3);
+        program->songs.SelectEntry(-1);
+    }
+    // Runs the command and waits for its end.
+    void runScan()
+    {
+        QSignalSpy done(&scan(), &player::SongLoudnessScan::finished);
+        ASSERT_TRUE(scan().mListLoudnessScan());
+        EXPECT_FALSE(scan().mListLoudnessScan()) << "one scan at a time";
+        ASSERT_TRUE(done.wait(120000));
+    }
+    int gainOf(const QString &song, int mode)
+    {
+        EXPECT_TRUE(common::Engine::ok(program->engine.setReplayGain(mode, 0, 0, 0)));
+        program->open(song);
+        return appliedHundredths();
+    }
+};
+
+TEST_F(SongListScan, TheWholeViewIsMeasuredAndOnYesTaggedWithTrackAndAlbumGains)
+{
+    const QByteArray before = bytesOf(songs[2]);
+    program->prompts.answers.enqueue(common::Answer::Yes);
+    runScan();
+    ASSERT_EQ(program->prompts.boxes.size(), 1);
+    EXPECT_EQ(program->prompts.boxes[0].title, QStringLiteral("音量の測定"));
+    EXPECT_EQ(program->prompts.boxes[0].lines.first(), QStringLiteral("3曲の音量を測定しました。"));
+    ASSERT_EQ(scan().results().size(), 3);
+    EXPECT_EQ(scan().written(), 3);
+    // The measurements are kept for play too.
+    for (const QString &song : songs)
+        EXPECT_TRUE(std::any_of(measured().rows().begin(), measured().rows().end(),
+                                [&](const LoudnessRow &r) { return r.path == song; }));
+    const auto &r = scan().results();
+    // Track mode: each its own gain; the quieter album song 12 dB up from the louder.
+    EXPECT_NEAR(gainOf(songs[0], 1), std::lround((-18.0 - *r[0].lufs) * 100), 1);
+    EXPECT_NEAR(gainOf(songs[1], 1) - gainOf(songs[0], 1), 1204, 3);
+    // Album mode: the album's two songs one gain, their difference kept; the
+    // song without an album falls back to its track gain.
+    const int albumGain = gainOf(songs[0], 2);
+    EXPECT_EQ(gainOf(songs[1], 2), albumGain);
+    EXPECT_NEAR(albumGain, std::lround((-18.0 - *r[0].albumLufs) * 100), 1);
+    EXPECT_NEAR(gainOf(songs[2], 2), std::lround((-18.0 - *r[2].lufs) * 100), 1);
+    EXPECT_NE(bytesOf(songs[2]), before);
+}
+
+TEST_F(SongListScan, OnNoNothingIsWrittenAndAStopAsksNothing)
+{
+    program->songs.SelectEntry(1);
+    const QByteArray before = bytesOf(songs[1]);
+    program->prompts.answers.enqueue(common::Answer::No);
+    runScan();
+    ASSERT_EQ(scan().results().size(), 1) << "the selected song alone";
+    EXPECT_EQ(scan().results()[0].path, songs[1]);
+    EXPECT_EQ(scan().written(), 0);
+    EXPECT_EQ(bytesOf(songs[1]), before);
+
+    program->songs.SelectEntry(-1);
+    program->prompts.boxes.clear();
+    QSignalSpy done(&scan(), &player::SongLoudnessScan::finished);
+    ASSERT_TRUE(scan().mListLoudnessScan());
+    scan().stop();
+    ASSERT_TRUE(done.wait(120000));
+    EXPECT_TRUE(program->prompts.boxes.isEmpty());
+    EXPECT_EQ(scan().written(), 0);
 }
 
 } // namespace
