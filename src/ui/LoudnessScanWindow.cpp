@@ -86,6 +86,8 @@ void LoudnessScanWindow::showProgress()
     count->setText(QStringLiteral("%1 / %2 曲").arg(p.done).arg(p.total));
     const qint64 whole = p.total > 0 ? (qint64(p.done) * 1000 + p.permille) / p.total : 0;
     bar->setValue(int(std::min<qint64>(whole, 1000)));
+    // While the question is asked there is nothing to stop.
+    stop->setEnabled(p.phase != SongLoudnessScan::Phase::Done);
 }
 
 void LoudnessScanWindow::closeEvent(QCloseEvent *event)
