@@ -152,6 +152,13 @@ TEST_F(GainTags, WrittenGainsReadBackEverywhereWithTheAudioAndTheOtherFieldsKept
              return file.save();
          },
          true},
+        {"song.opus",
+         // Opus plays at 48 kHz: its own tone.
+         [](const std::string &f, const std::vector<float> &) {
+             return writeSndfile(f, toneSamples(440, 1.0, 48000, 2, 0.3), 48000, 2,
+                                 SF_FORMAT_OGG | SF_FORMAT_OPUS);
+         },
+         true},
         {"song.wav",
          [](const std::string &f, const std::vector<float> &s) {
              if (!writeWav(f, s, kRate, 2))
@@ -188,7 +195,7 @@ TEST_F(GainTags, WrittenGainsReadBackEverywhereWithTheAudioAndTheOtherFieldsKept
                 EXPECT_TRUE(audioBytes(file) == audio) << "the audio bytes changed";
             }
             TagInfo tag{};
-            if (std::string(k.name) != "untagged.mp3") {
+            if (std::string(k.name) != "untagged.mp3" && std::string(k.name) != "song.opus") {
                 ASSERT_TRUE(ok(vbmp3_getFileTagInfoEX(file.c_str(), &tag)));
                 EXPECT_STREQ(tag.Title, "Kept title");
             }
