@@ -5,8 +5,8 @@
 
 #include <cmath>
 #ifdef __linux__
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "common/DataFile.h"
@@ -140,9 +140,9 @@ void MeasuredLoudness::queue(const Job &job)
 void MeasuredLoudness::work()
 {
 #ifdef __linux__
-    // Only the time playback and the windows leave.
-    sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    // The lowest share of the processor, yet never starved: on a busy
+    // machine the work goes on, slowly.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
     Stop stop{&stopping, &jobsLock};
     for (;;) {

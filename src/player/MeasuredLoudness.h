@@ -4,9 +4,9 @@
 // plays, the result kept in Loudness.dat, and from its next open on the engine
 // levels it with that gain as it would with a stored one.
 //
-// The worker runs at the system's idle priority: it takes only time the
-// sound and the windows leave. The table lives on the UI thread; the engine
-// asks it (through lookup) on the thread that opens songs.
+// The worker runs at the lowest priority (nice 19): it takes little time
+// from the sound and the windows, yet goes on, slowly, on a busy machine. The table lives on the UI thread;
+// the engine asks it (through lookup) on the thread that opens songs.
 #include <QList>
 #include <QMutex>
 #include <QObject>

@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <map>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "common/Engine.h"
 #include "common/Prompts.h"
@@ -18,6 +22,16 @@ namespace
 {
 
 constexpr double kReferenceLufs = -18.0;
+
+// The scan's worker takes little time from playback and the windows.
+void idlePriority()
+{
+#ifdef __linux__
+    // The lowest share of the processor, yet never starved: on a busy
+    // machine the work goes on, slowly.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
+}
 
 struct SongProgress {
     SongLoudnessScan *scan;
@@ -112,6 +126,7 @@ int SongLoudnessScan::onProgress(void *context, int permille)
 // Worker thread.
 void SongLoudnessScan::measureAll(QStringList paths)
 {
+    idlePriority();
     // The songs of one album: the same album name in the same folder, in the
     // order the list has them.
     std::map<QString, QList<int>> albums;
@@ -247,6 +262,7 @@ void SongLoudnessScan::measuredAll(QList<Result> results, bool stopped)
 // Worker thread.
 void SongLoudnessScan::writeAll(QList<Result> results)
 {
+    idlePriority();
     int written = 0;
     int failed = 0;
     const auto hundredths = [](double v) { return int(std::lround(v * 100.0)); };
