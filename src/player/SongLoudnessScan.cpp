@@ -189,7 +189,7 @@ void SongLoudnessScan::measureAll(QStringList paths)
             if (album && r.lufs) {
                 r.albumLufs = lufs / 100.0;
                 r.albumPeak = peak / 100000.0;
-            } else if (!grouped && r.lufs) {
+            } else if (albums[key].size() == 1 && r.lufs) {
                 r.albumLufs = r.lufs;
                 r.albumPeak = r.peak;
             }
