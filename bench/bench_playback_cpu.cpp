@@ -30,7 +30,15 @@
 //                                             and _vs_audacious_wayland against
 //                                             Audacious with its Qt window
 //                                             (audacious -Q) on a weston of its
-//                                             own (goal <= 1.0).
+//                                             own (goal <= 1.0);
+//   playback_cpu_window_effect1_wayland_ratio2_vs_ratio1
+//                                             the Wayland line on a weston whose
+//                                             output has a scale of 2 (so a
+//                                             device pixel ratio of 2), against
+//                                             the Wayland line (goal <= 1.2).
+// Each window's resident memory at the end of the measured stretch is printed
+// too (*_rss_mb, the median round), with playback_rss_window_effect1_wayland_vs_x11
+// (goal <= 1.2).
 // Each display server's own CPU is printed too (*_xserver), not counted in the
 // ratios: the compositor's software rendering stands for a GPU's work.
 // Audacious is the Debian package `audacious`, which scripts/bench installs
@@ -145,6 +153,18 @@ double treeSeconds(int root)
     return seconds;
 }
 
+// The resident memory of the process (VmRSS), in MB.
+double rssMb(int pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 // The bare decode: libmpg123 to 32-bit float, as fast as it goes. Run in a
 // child of its own, away from the players; prints the frames and its CPU.
 int bareDecode(const char *file)
@@ -197,11 +217,12 @@ struct Player {
     bool needsDisplay = false;
     bool wayland = false; // weston instead of Xvfb
     QString screen = QStringLiteral("1024x768x24");
+    int outputScale = 1;                    // weston's
     std::unique_ptr<QTemporaryDir> runtime; // weston's XDG_RUNTIME_DIR
     std::unique_ptr<QProcess> xserver;
     std::unique_ptr<QProcess> process;
     double start = 0, startX = 0;
-    std::vector<double> perMinute, xPerMinute;
+    std::vector<double> perMinute, xPerMinute, rssMb;
 };
 
 Player makePlayer(const QString &name, const QString &program, const QStringList &args,
@@ -242,7 +263,8 @@ bool startWeston(Player &pl, QProcessEnvironment &env)
     pl.xserver->start(QStringLiteral("weston"),
                       {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=bench"),
                        QStringLiteral("--width=") + size.value(0),
-                       QStringLiteral("--height=") + size.value(1), QStringLiteral("--use-pixman"),
+                       QStringLiteral("--height=") + size.value(1),
+                       QStringLiteral("--scale=%1").arg(pl.outputScale), QStringLiteral("--use-pixman"),
                        QStringLiteral("--idle-time=0"), QStringLiteral("--no-config")});
     const QString socket = pl.runtime->filePath(QStringLiteral("bench"));
     for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
@@ -387,7 +409,7 @@ int main(int argc, char **argv)
         // The whole program, each variant in a program folder of its own.
         // Effect 1 also at a device pixel ratio of 2 (an X screen twice as
         // large), and on Wayland.
-        enum class Shown { X11, X11Ratio2, Wayland };
+        enum class Shown { X11, X11Ratio2, Wayland, WaylandRatio2 };
         const struct {
             const char *name;
             int effect, speedIndex;
@@ -395,9 +417,11 @@ int main(int argc, char **argv)
         } windows[] = {{"window_effect1", 1, 2, Shown::X11},
                        {"window_effect1_ratio2", 1, 2, Shown::X11Ratio2},
                        {"window_effect1_wayland", 1, 2, Shown::Wayland},
+                       {"window_effect1_wayland_ratio2", 1, 2, Shown::WaylandRatio2},
                        {"window_effect2_fastest", 2, 0, Shown::X11}};
         for (const auto &w : windows) {
-            if (w.shown == Shown::Wayland && !haveWeston)
+            const bool wayland = w.shown == Shown::Wayland || w.shown == Shown::WaylandRatio2;
+            if (wayland && !haveWeston)
                 continue;
             const QString name = prefix + QString::fromLatin1(w.name);
             const QString prog = dir.filePath(name);
@@ -417,7 +441,10 @@ int main(int argc, char **argv)
             players.push_back(makePlayer(name, prog + QStringLiteral("/lirandel"), {mp3}, prog, env, true));
             if (w.shown == Shown::X11Ratio2)
                 players.back().screen = QStringLiteral("2048x1536x24");
-            players.back().wayland = w.shown == Shown::Wayland;
+            // weston's headless output is its size in pixels times its scale.
+            if (w.shown == Shown::WaylandRatio2)
+                players.back().outputScale = 2;
+            players.back().wayland = wayland;
         }
     };
     addPrograms(binDir, QString());
@@ -470,6 +497,8 @@ int main(int argc, char **argv)
             if (pl.process && pl.process->state() == QProcess::Running)
                 pl.perMinute.push_back((treeSeconds(static_cast<int>(pl.process->processId())) - pl.start) *
                                        60.0 / seconds);
+            if (pl.process && pl.process->state() == QProcess::Running && pl.needsDisplay)
+                pl.rssMb.push_back(rssMb(static_cast<int>(pl.process->processId())));
             if (pl.xserver)
                 pl.xPerMinute.push_back((treeSeconds(static_cast<int>(pl.xserver->processId())) - pl.startX) *
                                         60.0 / seconds);
@@ -479,7 +508,7 @@ int main(int argc, char **argv)
     }
 
     const double bare = bareDecodeSecondsPerMinute(self, mp3);
-    std::map<QString, double> cost;
+    std::map<QString, double> cost, rss;
     std::printf("playback_cpu_bare_decode_seconds_per_minute: %.3f\n", bare);
     for (const Player &pl : players) {
         cost[pl.name] = median(pl.perMinute);
@@ -487,6 +516,10 @@ int main(int argc, char **argv)
         if (!pl.xPerMinute.empty())
             std::printf("playback_cpu_%s_xserver_seconds_per_minute: %.3f\n", qPrintable(pl.name),
                         median(pl.xPerMinute));
+        if (!pl.rssMb.empty()) {
+            rss[pl.name] = median(pl.rssMb);
+            std::printf("playback_%s_rss_mb: %.1f\n", qPrintable(pl.name), rss[pl.name]);
+        }
     }
     std::printf("playback_cpu_engine_vs_bare_decode: %.2f\n", cost["engine"] / bare);
     if (!baseline.isEmpty())
@@ -502,6 +535,15 @@ int main(int argc, char **argv)
     ratio("window_effect1_wayland_vs_x11", "window_effect1_wayland", "window_effect1");
     ratio("window_effect1_wayland_vs_audacious_wayland", "window_effect1_wayland",
           "audacious_window_wayland");
+    ratio("window_effect1_wayland_ratio2_vs_ratio1", "window_effect1_wayland_ratio2",
+          "window_effect1_wayland");
+    if (rss.count(QStringLiteral("window_effect1_wayland")) && rss[QStringLiteral("window_effect1")] > 0)
+        std::printf("playback_rss_window_effect1_wayland_vs_x11: %.2f\n",
+                    rss[QStringLiteral("window_effect1_wayland")] / rss[QStringLiteral("window_effect1")]);
+    ratio("baseline_window_effect1_wayland_vs_x11", "baseline_window_effect1_wayland",
+          "baseline_window_effect1");
+    ratio("baseline_window_effect1_wayland_ratio2_vs_ratio1", "baseline_window_effect1_wayland_ratio2",
+          "baseline_window_effect1_wayland");
     ratio("baseline_window_effect1_ratio2_vs_ratio1", "baseline_window_effect1_ratio2",
           "baseline_window_effect1");
     if (cost.count(QStringLiteral("audacious_headless"))) {

@@ -3,7 +3,7 @@
 // shows "nothing was asked of the engine" as a count of zero at once, instead
 // of waiting to see that nothing moved:
 //
-//     testsupport::EngineCalls<&common::Engine::seek> seeks(program.engine);
+//     testsupport::EngineCalls<&common::EngineFunctions::seek> seeks(program.engine);
 //     transport.back();
 //     EXPECT_EQ(seeks.calls(), 0);
 //
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/Engine.h"
+#include "common/EngineFunctions.h"
 
 namespace testsupport
 {
@@ -32,17 +33,17 @@ template <auto Member, typename R, typename... Args> struct EngineTrampoline<Mem
 
 template <auto Member> class EngineCalls
 {
-    using Function = std::remove_reference_t<decltype(std::declval<common::Engine &>().*Member)>;
+    using Function = std::remove_reference_t<decltype(std::declval<common::EngineFunctions &>().*Member)>;
     using Trampoline = EngineTrampoline<Member, Function>;
 
   public:
-    explicit EngineCalls(common::Engine &engine) : engine(engine)
+    explicit EngineCalls(common::Engine &engine) : functions(engine.functionsForTests())
     {
-        Trampoline::real = engine.*Member;
+        Trampoline::real = functions.*Member;
         Trampoline::calls = 0;
-        engine.*Member = &Trampoline::call;
+        functions.*Member = &Trampoline::call;
     }
-    ~EngineCalls() { engine.*Member = Trampoline::real; }
+    ~EngineCalls() { functions.*Member = Trampoline::real; }
     EngineCalls(const EngineCalls &) = delete;
     EngineCalls &operator=(const EngineCalls &) = delete;
 
@@ -50,7 +51,7 @@ template <auto Member> class EngineCalls
     void reset() { Trampoline::calls = 0; }
 
   private:
-    common::Engine &engine;
+    common::EngineFunctions &functions;
 };
 
 } // namespace testsupport

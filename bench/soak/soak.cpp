@@ -47,14 +47,6 @@ struct NoShell : common::Shell {
 
 // Every successful open by path: what CntFile.dat must hold in the end.
 std::map<QString, int> opens;
-int (*realOpen)(const char *, TrackInfo *) = nullptr;
-int countedOpen(const char *path, TrackInfo *info)
-{
-    const int r = realOpen(path, info);
-    if (common::Engine::ok(r))
-        ++opens[QString::fromUtf8(path)];
-    return r;
-}
 
 long rssKb()
 {
@@ -131,8 +123,11 @@ int main(int argc, char **argv)
     // Track play: a track that ends opens the next one (repeat play would count
     // the same open again, as a play, by design).
     logic.sequencer.mSetTrackPlay();
-    realOpen = logic.engine.open;
-    logic.engine.open = &countedOpen;
+    // Each track the player opened (and counted): in track play, every open
+    // the engine took is one of these.
+    const QMetaObject::Connection counting =
+        QObject::connect(&logic.player, &player::Player::trackOpened,
+                         [&logic] { ++opens[logic.player.state().CurrentTrackPath]; });
 
     std::mt19937 random(20261223);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
@@ -169,7 +164,7 @@ int main(int argc, char **argv)
     transport.stop();
     pump(50);
     const long rssAtEnd = rssKb();
-    logic.engine.open = realOpen;
+    QObject::disconnect(counting);
 
     // Every open counted exactly once: CntFile.dat as the next start reads it.
     std::map<QString, int> stored;

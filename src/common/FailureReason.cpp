@@ -9,8 +9,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "Engine.h"
-
 namespace common
 {
 
@@ -59,26 +57,12 @@ QString FailureReason::ofSystemError(int error, On on)
     return {};
 }
 
-FailureReason::SystemError FailureReason::engineSystemError(const Engine &engine)
-{
-    if (!engine.getLastSystemError)
-        return {};
-    int where = 0;
-    const int error = engine.getLastSystemError(&where);
-    return {error, where == 1 ? On::Folder : where == 2 ? On::Reading : On::File};
-}
-
 QString FailureReason::ofEngine(SystemError noted, const QString &sentence, const QString &otherwise,
                                 const QStringList &paths)
 {
     if (const QString reason = ofSystemError(noted); !reason.isEmpty())
         return reason;
     return ofSentence(sentence, otherwise, paths);
-}
-
-QString FailureReason::ofEngine(const Engine &engine, const QString &otherwise, const QStringList &paths)
-{
-    return ofEngine(engineSystemError(engine), engine.lastError(), otherwise, paths);
 }
 
 FailureReason::SystemError FailureReason::probeWrite(const QString &path, qint64 bytes)

@@ -11,8 +11,6 @@
 namespace common
 {
 
-class Engine;
-
 class FailureReason
 {
   public:
@@ -37,13 +35,10 @@ class FailureReason
     static QString ofSentence(const QString &sentence, const QString &otherwise,
                               const QStringList &paths = {});
 
-    // The engine's last failure: the system error it noted when there is one
-    // the table holds, else its sentence (as ofSentence).
-    static QString ofEngine(const Engine &engine, const QString &otherwise, const QStringList &paths = {});
+    // An engine failure (Engine::Result): the system error it noted when
+    // there is one the table holds, else its sentence (as ofSentence).
     static QString ofEngine(SystemError noted, const QString &sentence, const QString &otherwise,
                             const QStringList &paths = {});
-    // The system error the engine noted with its last failure.
-    static SystemError engineSystemError(const Engine &engine);
 
     // Why a new file at path (written whole beside it and renamed over it)
     // cannot be written now, found by looking at the folder and the file

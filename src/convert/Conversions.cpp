@@ -168,30 +168,30 @@ void Conversions::run(Kind kind)
             sibling(source, kind == Kind::ChangeRmp ? QStringLiteral(".rmp") : QStringLiteral(".mp3"));
     }
     begin(kind, source, target, written);
-    if (!startEngine(kind, source, written))
-        refuse(p.engine.lastError(), common::FailureReason::engineSystemError(p.engine));
+    if (const common::Engine::Result started = startEngine(kind, source, written); !started)
+        refuse(started.sentence, started.noted);
 }
 
-bool Conversions::startEngine(Kind kind, const QString &source, const QString &written)
+common::Engine::Result Conversions::startEngine(Kind kind, const QString &source, const QString &written)
 {
-    const QByteArray from = common::Engine::path(source), to = common::Engine::path(written);
     common::Engine &e = p.engine;
     switch (kind) {
     case Kind::Encode: {
         // The settings record: four zeros, read by the engine, not read back here.
         int settings[4] = {0, 0, 0, 0};
-        return common::Engine::ok(e.encodeOpen(from.constData(), settings)) &&
-               common::Engine::ok(e.encodeStart(to.constData()));
+        if (common::Engine::Result opened = e.encodeOpen(source, settings); !opened)
+            return opened;
+        return e.encodeStart(written);
     }
     case Kind::Decode:
         // The engine decodes the file it has open: the current track.
-        return common::Engine::ok(e.decodeWave(to.constData()));
+        return e.decodeWave(written);
     case Kind::ChangeRmp:
-        return common::Engine::ok(e.changeRmp(from.constData()));
+        return e.changeRmp(source);
     case Kind::ChangeMp3:
-        return common::Engine::ok(e.changeMp3(from.constData()));
+        return e.changeMp3(source);
     }
-    return false;
+    return e.lastFailure();
 }
 
 void Conversions::begin(Kind kind, const QString &source, const QString &target, const QString &written)
@@ -262,7 +262,7 @@ void Conversions::poll()
     if (!isRunning())
         return;
     int percent = 0;
-    const int state = p.engine.getConvertState ? p.engine.getConvertState(&percent) : 0;
+    const int state = p.engine.getConvertState(&percent);
     switch (state) {
     case 1:
         if (percent != current.percent) {
@@ -285,9 +285,11 @@ void Conversions::poll()
         }
         end(Outcome::Done);
         return;
-    case 3:
-        end(Outcome::Failed, p.engine.lastError(), common::FailureReason::engineSystemError(p.engine));
+    case 3: {
+        const common::Engine::Result failed = p.engine.lastFailure();
+        end(Outcome::Failed, failed.sentence, failed.noted);
         return;
+    }
     default:
         // Idle again: an encode ended by "中止", stop, close or exit.
         end(Outcome::Stopped);

@@ -19,11 +19,11 @@
 #include <QTimer>
 #include <functional>
 
+#include "common/Engine.h"
 #include "common/FailureReason.h"
 
 namespace common
 {
-class Engine;
 class Prompts;
 class SaveAsDialog;
 } // namespace common
@@ -99,7 +99,7 @@ class Conversions : public QObject
   private:
     void run(Kind kind);
     bool mayStart(Kind kind, const QString &title);
-    bool startEngine(Kind kind, const QString &source, const QString &written);
+    common::Engine::Result startEngine(Kind kind, const QString &source, const QString &written);
     void begin(Kind kind, const QString &source, const QString &target, const QString &written);
     // noted: the system error the engine (or the final rename) met, when any.
     void refuse(const QString &sentence, common::FailureReason::SystemError noted);

@@ -119,7 +119,7 @@ void EffectPanel::checkColourScheme(int ENum)
 
 void EffectPanel::tick()
 {
-    if (!eng.isLoaded() || !eng.getWave || !eng.getSpectrum)
+    if (!eng.isLoaded())
         return;
     int first[EffectFrame::Points] = {}, second[EffectFrame::Points] = {};
     if (v.EqualizerType == 1) {

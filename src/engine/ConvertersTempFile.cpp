@@ -18,14 +18,6 @@ namespace engine
 namespace
 {
 
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string baseOf(const std::string &path)
 {
     const size_t slash = path.find_last_of('/');
@@ -86,11 +78,12 @@ void ConvertersTempFile::closeFd()
     fd_ = -1;
 }
 
-void ConvertersTempFile::copyModeFrom(const std::string &path)
+std::string ConvertersTempFile::folderOf(const std::string &path)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        chmod(path_.c_str(), st.st_mode & 07777);
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool ConvertersTempFile::commit(Replace replace, std::string *error)

@@ -33,12 +33,12 @@ class ConvertersTempFile
 
     // Closes the descriptor (for writers that open the path themselves).
     void closeFd();
-    // Gives the file the permission bits of another file.
-    void copyModeFrom(const std::string &path);
     // Flushes to disk and renames onto the target. With Replace::Never an
     // existing target is a failure and stays untouched.
     bool commit(Replace replace, std::string *error);
 
+    // The folder that holds path: "." for a bare name, "/" for a name at the root.
+    static std::string folderOf(const std::string &path);
     // Writes all bytes to fd; false on a short or failed write. Any thread.
     static bool writeAll(int fd, const void *data, size_t size);
     // Copies size bytes of path from offset to fd, telling onBytes how far it

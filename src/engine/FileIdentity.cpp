@@ -19,14 +19,6 @@ namespace engine
 namespace
 {
 
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The names of the file's extended attributes, NUL-separated; false when they
 // cannot be listed (none at all on a file system without them is fine).
 bool attributeNames(const std::string &path, std::vector<char> &names)
@@ -57,7 +49,7 @@ bool FileIdentity::replaceableByCopy(const std::string &path)
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || st.st_nlink != 1)
         return false;
-    if (access(folderOf(path).c_str(), W_OK | X_OK) != 0)
+    if (access(ConvertersTempFile::folderOf(path).c_str(), W_OK | X_OK) != 0)
         return false;
     // Only root can give a file another owner.
     return geteuid() == 0 || (st.st_uid == geteuid() && st.st_gid == getegid());

@@ -21,6 +21,7 @@
 
 #include "ContentProbe.h"
 #include "SoundFile.h"
+#include "TagFields.h"
 #include "TagIO.h"
 #include "XiphFile.h"
 
@@ -261,7 +262,7 @@ StoredGain ReplayGain::read(const std::string &path)
     const std::optional<SoundFile> in = SoundFile::open(path, &error);
     if (!in)
         return g;
-    TagIO::installTextHandlers();
+    TagText::installHandlers();
     const XiphKind xiph = XiphFile::kindOf(*in);
     if (xiph != XiphKind::None) {
         readXiph(*in, xiph, g);

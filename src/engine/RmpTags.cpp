@@ -140,12 +140,12 @@ std::optional<TagFields> RmpTags::read(const std::string &path, const RiffFile &
             id3v1 = bytes;
     }
     if (!f.genre.empty()) {
-        f.genreNumber = TagIO::genreNumber(f.genre);
+        f.genreNumber = TagText::genreNumber(f.genre);
         // Some tools store the number rather than the name.
         if (f.genreNumber < 0 && f.genre.find_first_not_of("0123456789") == std::string::npos &&
-            !TagIO::genreName(leadingNumber(f.genre)).empty()) {
+            !TagText::genreName(leadingNumber(f.genre)).empty()) {
             f.genreNumber = leadingNumber(f.genre);
-            f.genre = TagIO::genreName(f.genreNumber);
+            f.genre = TagText::genreName(f.genreNumber);
         }
     }
     if (!f.empty())
@@ -159,7 +159,7 @@ std::optional<TagFields> RmpTags::parseId3v1(const std::string &bytes)
 {
     if (bytes.size() < 128 || bytes.compare(0, 3, "TAG") != 0)
         return std::nullopt;
-    TagIO::installTextHandlers();
+    TagText::installHandlers();
     Id3v1FromBytes tag(bytes.substr(0, 128));
     TagFields f;
     f.title = utf8(tag.title());
@@ -169,7 +169,7 @@ std::optional<TagFields> RmpTags::parseId3v1(const std::string &bytes)
     f.year = tag.year() ? std::to_string(tag.year()) : std::string();
     f.track = static_cast<int>(tag.track());
     if (tag.genreNumber() < 255) {
-        f.genre = TagIO::genreName(static_cast<int>(tag.genreNumber()));
+        f.genre = TagText::genreName(static_cast<int>(tag.genreNumber()));
         f.genreNumber = f.genre.empty() ? -1 : static_cast<int>(tag.genreNumber());
     }
     if (f.empty())
@@ -179,7 +179,7 @@ std::optional<TagFields> RmpTags::parseId3v1(const std::string &bytes)
 
 std::string RmpTags::renderId3v1(const TagFields &f)
 {
-    TagIO::installTextHandlers();
+    TagText::installHandlers();
     TagLib::ID3v1::Tag tag;
     tag.setTitle(TagLib::String(f.title, TagLib::String::UTF8));
     tag.setArtist(TagLib::String(f.artist, TagLib::String::UTF8));
@@ -187,7 +187,8 @@ std::string RmpTags::renderId3v1(const TagFields &f)
     tag.setComment(TagLib::String(f.comment, TagLib::String::UTF8));
     tag.setYear(static_cast<unsigned>(leadingNumber(f.year)));
     tag.setTrack(f.track > 0 && f.track < 256 ? static_cast<unsigned>(f.track) : 0);
-    const int number = !TagIO::genreName(f.genreNumber).empty() ? f.genreNumber : TagIO::genreNumber(f.genre);
+    const int number =
+        !TagText::genreName(f.genreNumber).empty() ? f.genreNumber : TagText::genreNumber(f.genre);
     tag.setGenreNumber(number >= 0 ? static_cast<unsigned>(number) : 255);
     const TagLib::ByteVector data = tag.render();
     return std::string(data.data(), data.size());
@@ -203,10 +204,10 @@ std::string RmpTags::renderInfoList(const TagFields &f, const std::string &oldLi
         return {};
     };
     TagFields fields = f;
-    if (TagIO::genreName(fields.genreNumber).empty() && fields.genre.empty())
+    if (TagText::genreName(fields.genreNumber).empty() && fields.genre.empty())
         fields.genre = infoText(oldValue("IGNR")); // keep the file's genre
-    else if (!TagIO::genreName(fields.genreNumber).empty())
-        fields.genre = TagIO::genreName(fields.genreNumber);
+    else if (!TagText::genreName(fields.genreNumber).empty())
+        fields.genre = TagText::genreName(fields.genreNumber);
 
     const std::pair<const char *, std::string> written[] = {
         {"INAM", fields.title},

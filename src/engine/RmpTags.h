@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "RiffFile.h"
-#include "TagIO.h"
+#include "TagFields.h"
 
 namespace engine
 {

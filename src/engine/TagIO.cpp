@@ -3,7 +3,6 @@
 
 #include <taglib/apetag.h>
 #include <taglib/commentsframe.h>
-#include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
@@ -20,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "ContentProbe.h"
@@ -30,7 +28,6 @@
 #include "Id3v2ExtendedTag.h"
 #include "RiffFile.h"
 #include "RmpTags.h"
-#include "ShiftJis.h"
 #include "SoundFile.h"
 #include "XiphTags.h"
 
@@ -43,64 +40,6 @@ namespace
 using TagLib::ByteVector;
 using TagLib::String;
 
-// The 8-bit bytes of a field up to its first NUL, trailing spaces dropped.
-std::string fieldBytes(const ByteVector &data)
-{
-    std::string s(data.data(), data.size());
-    s.resize(std::min(s.find('\0'), s.size()));
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-String fromUtf8(const std::string &s)
-{
-    return String(s, String::UTF8);
-}
-std::string toUtf8(const String &s)
-{
-    return s.to8Bit(true);
-}
-
-class Id3v1Text : public TagLib::ID3v1::StringHandler
-{
-  public:
-    String parse(const ByteVector &data) const override
-    {
-        return fromUtf8(ShiftJis::decodeLegacy(fieldBytes(data)));
-    }
-    // Like the old tools: Latin-1 where it fits, else Shift_JIS, cut whole at
-    // 30 bytes (TagLib cuts further for the shorter fields).
-    ByteVector render(const String &s) const override
-    {
-        const std::string bytes = ShiftJis::encodeLegacy(toUtf8(s), ShiftJis::Fallback::QuestionMark, 30);
-        return ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size()));
-    }
-};
-
-class Id3v2Latin1Text : public TagLib::ID3v2::Latin1StringHandler
-{
-  public:
-    String parse(const ByteVector &data) const override
-    {
-        return fromUtf8(ShiftJis::decodeLegacy(fieldBytes(data)));
-    }
-};
-
-class InfoText : public TagLib::RIFF::Info::StringHandler
-{
-  public:
-    String parse(const ByteVector &data) const override
-    {
-        return fromUtf8(ShiftJis::decodeLegacy(fieldBytes(data)));
-    }
-    ByteVector render(const String &s) const override
-    {
-        const std::string bytes = ShiftJis::encodeLegacy(toUtf8(s), ShiftJis::Fallback::Utf8);
-        return ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size()));
-    }
-};
-
 TagFields fromTag(const TagLib::Tag &tag)
 {
     TagFields f;
@@ -111,7 +50,7 @@ TagFields fromTag(const TagLib::Tag &tag)
     f.genre = toUtf8(tag.genre());
     f.year = tag.year() ? std::to_string(tag.year()) : std::string();
     f.track = tag.track() < 0x7FFFFFFF ? static_cast<int>(tag.track()) : 0;
-    f.genreNumber = TagIO::genreNumber(f.genre);
+    f.genreNumber = TagText::genreNumber(f.genre);
     return f;
 }
 
@@ -126,7 +65,7 @@ unsigned yearNumber(const std::string &year)
 // The genre text to write, or nullopt to keep the file's genre.
 std::optional<std::string> genreToWrite(const TagFields &f)
 {
-    std::string name = TagIO::genreName(f.genreNumber);
+    std::string name = TagText::genreName(f.genreNumber);
     if (!name.empty())
         return name;
     if (!f.genre.empty())
@@ -295,7 +234,7 @@ std::optional<TagFields> readMpeg(const std::string &path, std::string *error)
     if (file.hasID3v1Tag() && !file.ID3v1Tag()->isEmpty()) {
         TagFields f = fromTag(*file.ID3v1Tag());
         const unsigned number = file.ID3v1Tag()->genreNumber();
-        f.genreNumber = TagIO::genreName(static_cast<int>(number)).empty() ? -1 : static_cast<int>(number);
+        f.genreNumber = TagText::genreName(static_cast<int>(number)).empty() ? -1 : static_cast<int>(number);
         return f;
     }
     // Last, an APEv2 tag (left by some taggers in place of ID3).
@@ -491,23 +430,6 @@ Fit writeMpegIfItFits(const std::string &path, const Edit &e, std::string *error
 
 } // namespace
 
-bool TagFields::empty() const
-{
-    return title.empty() && artist.empty() && album.empty() && year.empty() && comment.empty() &&
-           genre.empty() && genreNumber < 0 && track == 0;
-}
-
-void TagIO::installTextHandlers()
-{
-    static std::once_flag once;
-    // TagLib keeps the pointers for the life of the process.
-    std::call_once(once, [] {
-        TagLib::ID3v1::Tag::setStringHandler(new Id3v1Text);
-        TagLib::ID3v2::Tag::setLatin1StringHandler(new Id3v2Latin1Text);
-        TagLib::RIFF::Info::Tag::setStringHandler(new InfoText);
-    });
-}
-
 SoundFileKind TagIO::kindOf(const std::string &path, std::string *error)
 {
     std::string ignored;
@@ -535,24 +457,9 @@ SoundFileKind TagIO::kindOf(const std::string &path, std::string *error)
     return SoundFileKind::Mpeg;
 }
 
-std::string TagIO::genreName(int number)
-{
-    if (number < 0 || number > 255)
-        return {};
-    return toUtf8(TagLib::ID3v1::genre(number));
-}
-
-int TagIO::genreNumber(const std::string &name)
-{
-    if (name.empty())
-        return -1;
-    const int n = TagLib::ID3v1::genreIndex(fromUtf8(name));
-    return n == 255 ? -1 : n;
-}
-
 std::optional<TagFields> TagIO::read(const std::string &path, std::string *error)
 {
-    installTextHandlers();
+    TagText::installHandlers();
     const SoundFileKind kind = kindOf(path, error);
     switch (kind) {
     case SoundFileKind::Unreadable:
@@ -592,7 +499,7 @@ namespace
 
 bool writeMpegEdit(const std::string &path, const Edit &e, std::string *error)
 {
-    TagIO::installTextHandlers();
+    TagText::installHandlers();
     TagLib::MPEG::File file(path.c_str(), kOnFile);
     if (!file.isValid() || file.readOnly()) {
         *error = "TagLib cannot handle this MPEG file.";
@@ -644,7 +551,7 @@ namespace
 
 bool writeEdit(const std::string &path, const Edit &e, std::string *error)
 {
-    TagIO::installTextHandlers();
+    TagText::installHandlers();
     const SoundFileKind kind = TagIO::kindOf(path, error);
     if (kind == SoundFileKind::Unreadable)
         return false;

@@ -6,22 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "TagFields.h"
+
 namespace engine
 {
-
-// One tag's fields as UTF-8 text.
-struct TagFields {
-    std::string title;
-    std::string artist;
-    std::string album;
-    std::string year;
-    std::string comment;
-    std::string genre;    // the genre's name as stored (may lie outside the table)
-    int genreNumber = -1; // index in the ID3v1 table; -1 when none or not in it
-    int track = 0;        // 0 when none
-
-    bool empty() const;
-};
 
 // ReplayGain 2.0 values as a write stores them: gains in dB against the
 // -18 LUFS reference, peaks linear (1.0 full scale).
@@ -79,14 +67,6 @@ class TagIO
     // The ID3v2 tag a WAV keeps in its ID3 chunk, as bytes; empty when the
     // file is no WAV, has none or it cannot be trusted. Any thread.
     static std::string wavId3Tag(const std::string &path);
-
-    // Genre table: the name of number n (empty when the table lacks it) and the
-    // number of a name (-1 when it is not in the table). Any thread.
-    static std::string genreName(int number);
-    static int genreNumber(const std::string &name);
-
-    // Installs the Shift_JIS-aware text handlers into TagLib (once per process).
-    static void installTextHandlers();
 };
 
 } // namespace engine

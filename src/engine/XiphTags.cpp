@@ -109,7 +109,7 @@ std::optional<TagFields> XiphTags::read(const std::string &path, XiphKind kind, 
         f.genre = first(c, "GENRE");
         f.track = leadingNumber(first(c, "TRACKNUMBER"));
         f.comment = first(c, commentField(c));
-        f.genreNumber = TagIO::genreNumber(f.genre);
+        f.genreNumber = TagText::genreNumber(f.genre);
     }
     if (f.empty()) {
         *error = "The file has no tag.";
@@ -137,7 +137,7 @@ bool XiphTags::writeInPlace(const std::string &path, XiphKind kind, const TagFie
     put(c, commentField(*c), f.comment);
     // As for the other tags: a number outside the table with no name keeps
     // the file's genre.
-    if (const std::string name = TagIO::genreName(f.genreNumber); !name.empty())
+    if (const std::string name = TagText::genreName(f.genreNumber); !name.empty())
         put(c, "GENRE", name);
     else if (!f.genre.empty())
         put(c, "GENRE", f.genre);

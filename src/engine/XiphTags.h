@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TagIO.h"
+#include "TagFields.h"
 #include "XiphFile.h"
 
 namespace engine

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngineInternal.h"
+#include "TagFields.h"
 #include "TagIO.h"
 
 namespace engine
@@ -47,7 +48,7 @@ extern "C" VBMP3_API int vbmp3_getGenre(TagInfo *tag)
     return engine::guarded([&]() -> int {
         if (!tag)
             return 0;
-        const std::string name = engine::TagIO::genreName(tag->GenreNumber);
+        const std::string name = engine::TagText::genreName(tag->GenreNumber);
         engine::copyField(tag->GenreName, sizeof tag->GenreName, name.empty() ? kUnknownGenre : name);
         return tag->GenreNumber >= 0 && tag->GenreNumber <= 255 ? 1 : 0;
     });

@@ -42,10 +42,8 @@ void GraphicEqualizer::loadPresetTable()
 void GraphicEqualizer::sendBands()
 {
     // The results are not examined; the engine keeps the last bands it took.
-    if (engine.setEqualizer)
-        engine.setEqualizer(bands.data());
-    if (engine.reload)
-        engine.reload();
+    engine.setEqualizer(bands);
+    engine.reload();
 }
 
 void GraphicEqualizer::rebuildEcoValue()
@@ -113,8 +111,7 @@ void GraphicEqualizer::apply()
     const std::array<int, Bands> p = table.positions(selected);
     for (int k = 0; k < Bands; ++k)
         setSliderPosition(k, p[size_t(k)]);
-    if (engine.reload)
-        engine.reload();
+    engine.reload();
     rebuildEcoValue();
 }
 
@@ -204,8 +201,7 @@ void GraphicEqualizer::mEditGraphicEqualizer()
 {
     for (int i = 0; i < Bands; ++i)
         setSliderPosition(i, 0);
-    if (engine.reload)
-        engine.reload();
+    engine.reload();
 }
 
 } // namespace equalizer

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "MprisPlayerAdaptor.h"
-#include "MprisRootAdaptor.h"
+#include "MprisPlayerAdaptor.h" // generated from org.mpris.MediaPlayer2.Player.xml
+#include "MprisRootAdaptor.h"   // generated from org.mpris.MediaPlayer2.xml
 #include "OutsideFiles.h"
 #include "common/Engine.h"
 #include "common/Format.h"
@@ -38,8 +38,8 @@ constexpr int VolumeSteps = 20;
 
 Mpris::Mpris(const Parts &parts, QObject *parent) : QObject(parent), p(parts), bus(QString())
 {
-    new MprisRootAdaptor(*this);
-    new MprisPlayerAdaptor(*this);
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this);
     readMetadata();
     announced = playerProperties();
 
@@ -57,7 +57,7 @@ Mpris::Mpris(const Parts &parts, QObject *parent) : QObject(parent), p(parts), b
     // to the peer, with the place asked for (the engine reports what is
     // heard, so the new place shows only after the output's latency).
     connect(&pl.transport(), &player::Transport::seeked, this,
-            [this](double seconds) { emit seeked(qlonglong(std::llround(seconds * double(UsPerSecond)))); });
+            [this](double seconds) { emit Seeked(qlonglong(std::llround(seconds * double(UsPerSecond)))); });
     // The strip's scroll (every 18 ms), the seek line, the clock and the time
     // labels show nothing a peer reads: they rebuild nothing here.
     connect(&pl.display(), &player::MainDisplay::changed, this,
@@ -100,6 +100,15 @@ QString Mpris::registerOn(QDBusConnection connection, const QString &instanceSuf
 }
 
 // --- values
+
+QStringList Mpris::supportedMimeTypes() const
+{
+    // The same list as the desktop entry's MimeType.
+    return {QStringLiteral("audio/mpeg"),         QStringLiteral("audio/x-wav"),
+            QStringLiteral("audio/wav"),          QStringLiteral("audio/x-mpegurl"),
+            QStringLiteral("audio/flac"),         QStringLiteral("audio/ogg"),
+            QStringLiteral("audio/x-vorbis+ogg"), QStringLiteral("audio/x-opus+ogg")};
+}
 
 QString Mpris::playbackStatus() const
 {
@@ -246,15 +255,11 @@ void Mpris::readMetadata()
 
     QString title, artist = common::Engine::text(info.ArtistName, sizeof info.ArtistName), album;
     common::Engine &engine = p.player.engine();
-    if (engine.isLoaded() && engine.getFileTagInfoEX) {
-        TagInfo tag;
-        std::memset(&tag, 0, sizeof tag);
-        if (common::Engine::ok(engine.getFileTagInfoEX(common::Engine::path(path).constData(), &tag))) {
-            title = common::Engine::text(tag.Title, sizeof tag.Title);
-            if (const QString a = common::Engine::text(tag.Artist, sizeof tag.Artist); !a.isEmpty())
-                artist = a;
-            album = common::Engine::text(tag.Album, sizeof tag.Album);
-        }
+    if (const std::optional<TagInfo> tag = engine.getFileTagInfoEX(path)) {
+        title = common::Engine::text(tag->Title, sizeof tag->Title);
+        if (const QString a = common::Engine::text(tag->Artist, sizeof tag->Artist); !a.isEmpty())
+            artist = a;
+        album = common::Engine::text(tag->Album, sizeof tag->Album);
     }
     // Without a tag title the title strip shows the file name; so do the controls.
     m.insert(QStringLiteral("xesam:title"), title.isEmpty() ? common::Format::baseName(path) : title);
@@ -333,58 +338,58 @@ void Mpris::afterCommand()
 
 // --- commands
 
-void Mpris::play()
+void Mpris::Play()
 {
     if (p.player.state().EngineState != 1)
         p.player.transport().playPause();
     afterCommand();
 }
 
-void Mpris::pause()
+void Mpris::Pause()
 {
     if (p.player.state().EngineState == 1)
         p.player.transport().playPause();
     afterCommand();
 }
 
-void Mpris::playPause()
+void Mpris::PlayPause()
 {
     p.player.transport().playPause();
     afterCommand();
 }
 
-void Mpris::stop()
+void Mpris::Stop()
 {
     p.player.transport().stop();
     afterCommand();
 }
 
-void Mpris::next()
+void Mpris::Next()
 {
     p.sequencer.next();
     afterCommand();
 }
 
-void Mpris::previous()
+void Mpris::Previous()
 {
     p.sequencer.previous();
     afterCommand();
 }
 
-void Mpris::seek(qlonglong offsetUs)
+void Mpris::Seek(qlonglong offsetUs)
 {
     if (!canSeek())
         return;
     const qlonglong target = positionUs() + offsetUs;
     if (target > qlonglong(p.player.totalLength()) * UsPerSecond) {
-        next(); // past the end, as the MPRIS rule says: the next track
+        Next(); // past the end, as the MPRIS rule says: the next track
         return;
     }
-    setPosition(metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>(),
+    SetPosition(metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>(),
                 std::max<qlonglong>(0, target));
 }
 
-void Mpris::setPosition(const QDBusObjectPath &trackId, qlonglong positionUs)
+void Mpris::SetPosition(const QDBusObjectPath &trackId, qlonglong positionUs)
 {
     const int scale = p.player.display().record().seekScale;
     if (!canSeek() || trackId != metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>() ||
@@ -395,7 +400,7 @@ void Mpris::setPosition(const QDBusObjectPath &trackId, qlonglong positionUs)
     afterCommand();
 }
 
-void Mpris::openUri(const QString &uri)
+void Mpris::OpenUri(const QString &uri)
 {
     // Local files only: another scheme would have the player fetch what a
     // peer names, which it never does.
@@ -410,13 +415,13 @@ void Mpris::openUri(const QString &uri)
     afterCommand();
 }
 
-void Mpris::raise()
+void Mpris::Raise()
 {
     if (raiseWindow)
         raiseWindow();
 }
 
-void Mpris::quit()
+void Mpris::Quit()
 {
     p.startup.exitProgram();
 }

@@ -45,7 +45,7 @@ MeasuredLoudness::MeasuredLoudness(const QString &programDir, common::Engine &en
 
 MeasuredLoudness::~MeasuredLoudness()
 {
-    if (attached && eng.isLoaded() && eng.setMeasuredGains)
+    if (attached)
         eng.setMeasuredGains(nullptr, nullptr);
     {
         std::lock_guard<std::mutex> guard(jobsLock);
@@ -155,16 +155,15 @@ void MeasuredLoudness::work()
             job = jobs.front();
             jobs.pop_front();
         }
-        int lufs = 0;
-        int peak = 0;
-        const QByteArray path = common::Engine::path(job.path);
-        const bool ok =
-            common::Engine::ok(eng.measureLoudness(0, path.constData(), &lufs, &peak, keepGoing, &stop));
+        const std::optional<common::Engine::Loudness> m = eng.measureLoudness(0, job.path, keepGoing, &stop);
         {
             std::lock_guard<std::mutex> guard(jobsLock);
             if (stopping)
                 return;
         }
+        const bool ok = m.has_value();
+        const int lufs = m ? m->loudness : 0;
+        const int peak = m ? m->truePeak : 0;
         QMetaObject::invokeMethod(
             this, [this, job, ok, lufs, peak] { finished(job, ok, lufs / 100.0, peak / 100000.0); },
             Qt::QueuedConnection);

@@ -50,21 +50,21 @@ void Player::onOptionChanged(int key)
         // The automatic even-loudness mode takes the album gain in order,
         // the track gain in random play.
         if (engineReady())
-            eng.setOrderedPlay(opts.isOn(Options::RandomPlay) ? 0 : 1);
+            eng.setOrderedPlay(!opts.isOn(Options::RandomPlay));
         break;
     case Options::FadeIn:
         shown.setIndicator(MainDisplay::Image5, opts.isOn(Options::FadeIn));
         if (engineReady())
-            eng.setFadeIn(opts.isOn(Options::FadeIn) ? 1 : 0);
+            eng.setFadeIn(opts.isOn(Options::FadeIn));
         break;
     case Options::FadeOut:
         shown.setIndicator(MainDisplay::Image6, opts.isOn(Options::FadeOut));
         if (engineReady())
-            eng.setFadeOut(opts.isOn(Options::FadeOut) ? 1 : 0);
+            eng.setFadeOut(opts.isOn(Options::FadeOut));
         break;
     case Options::NothingBufferPlay:
         if (engineReady())
-            eng.setSkipLeadingSilence(opts.isOn(Options::NothingBufferPlay) ? 1 : 0);
+            eng.setSkipLeadingSilence(opts.isOn(Options::NothingBufferPlay));
         break;
     default:
         break;
@@ -74,7 +74,7 @@ void Player::onOptionChanged(int key)
 void Player::applyLoudness(int mode, int preampTenths, int untaggedTenths, bool preventClipping)
 {
     if (engineReady())
-        eng.setReplayGain(mode, preampTenths, untaggedTenths, preventClipping ? 1 : 0);
+        eng.setReplayGain(mode, preampTenths, untaggedTenths, preventClipping);
 }
 
 int Player::totalLength() const
@@ -133,8 +133,7 @@ void Player::showHoldingSequence(const common::MessageBox &box)
 
 void Player::reportOutputNotice()
 {
-    char notice[512] = {};
-    if (!common::Engine::ok(eng.getOutputNotice(notice, sizeof notice)))
+    if (!eng.getOutputNotice())
         return;
     showHoldingSequence(common::MessageBox{
         QStringLiteral("サウンドデバイス警告"),
@@ -148,8 +147,7 @@ bool Player::reportDeviceLoss()
     if (!engineReady())
         return false;
     // The engine's own sentence stays out of the Japanese box.
-    char why[512] = {};
-    if (!common::Engine::ok(eng.getDeviceLoss(why, sizeof why)))
+    if (!eng.getDeviceLoss())
         return false;
     // Off before the box: the timer ticks on while it is shown.
     st.PlayRequested = false;
@@ -168,13 +166,13 @@ void Player::OpenTrack()
     if (!engineReady())
         return;
     poll->hurry(); // a track: the monitor has work on its next tick
-    const QByteArray path = common::Engine::path(st.CurrentTrackPath);
     eng.stop();
     eng.close();
     // The engine keeps its switches across runs of the program in one process;
     // the option decides.
-    eng.setSkipLeadingSilence(opts.isOn(Options::NothingBufferPlay) ? 1 : 0);
-    if (!common::Engine::ok(eng.open(path.constData(), &st.trackInfo))) {
+    eng.setSkipLeadingSilence(opts.isOn(Options::NothingBufferPlay));
+    const std::optional<TrackInfo> opened = eng.open(st.CurrentTrackPath);
+    if (!opened) {
         scroll->stop();
         common::MessageBox box;
         box.title = QStringLiteral("オープンエラー");
@@ -187,6 +185,7 @@ void Player::OpenTrack()
         CloseTrack();
         return;
     }
+    st.trackInfo = *opened;
 
     reportOutputNotice();
     int unusedPosition = 0;
@@ -242,9 +241,7 @@ void Player::OpenTrack()
     // tag shows "-----", whatever the boxes held before.
     const std::optional<tags::TagFields> tag = ReadTrackTag(TagBoxes::KeepEdits);
     if (tag && !tag->artist.isEmpty() && tag->artist != QLatin1String(" ")) {
-        st.tagInfo.GenreNumber = readGenre;
-        eng.getGenre(&st.tagInfo);
-        shown.setLabel(19, common::Engine::text(st.tagInfo.GenreName, sizeof st.tagInfo.GenreName));
+        shown.setLabel(19, eng.getGenre(readGenre));
     } else {
         shown.setLabel(19, QStringLiteral("-----"));
     }
@@ -261,12 +258,8 @@ void Player::fillGenreList()
     const bool withNumber = opts.isOn(Options::TagGenreNum);
     QStringList entries;
     entries.reserve(256);
-    for (int n = 0; n < 256; ++n) {
-        st.tagInfo.GenreNumber = n;
-        eng.getGenre(&st.tagInfo);
-        entries.append(tags::TagEditorModel::genreEntry(
-            n, common::Engine::text(st.tagInfo.GenreName, sizeof st.tagInfo.GenreName), withNumber));
-    }
+    for (int n = 0; n < 256; ++n)
+        entries.append(tags::TagEditorModel::genreEntry(n, eng.getGenre(n), withNumber));
     tagModel.setGenreEntries(entries);
 }
 
@@ -279,8 +272,8 @@ std::optional<tags::TagFields> Player::ReadTrackTag(TagBoxes boxes)
     const bool fillBoxes = boxes == TagBoxes::Fill || !tagModel.hasEdits();
     if (fillBoxes)
         fillGenreList();
-    const QByteArray path = common::Engine::path(st.CurrentTrackPath.trimmed());
-    if (!common::Engine::ok(eng.getFileTagInfoEX(path.constData(), &st.tagInfo))) {
+    const std::optional<TagInfo> read = eng.getFileTagInfoEX(st.CurrentTrackPath.trimmed());
+    if (!read) {
         // No readable tag: empty boxes, never the previous file's texts, which
         // a registration would write into this file.
         readGenre = -1;
@@ -288,6 +281,7 @@ std::optional<tags::TagFields> Player::ReadTrackTag(TagBoxes boxes)
             tagModel.fill(st.CurrentTrackPath, tags::TagFields{}, -1);
         return std::nullopt;
     }
+    st.tagInfo = *read;
     const TagInfo &t = st.tagInfo;
     tags::TagFields f;
     f.title = common::Engine::text(t.Title, sizeof t.Title);

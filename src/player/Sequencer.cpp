@@ -254,9 +254,12 @@ void Sequencer::randomPlay(bool atEnd)
         st.CurrentTrackPath = songs.selectedPath();
         if (!opts.isOn(Options::RandomFileNo))
             break;
-        if (ready && common::Engine::ok(
-                         engine.open(common::Engine::path(st.CurrentTrackPath).constData(), &st.trackInfo)))
-            break;
+        if (ready) {
+            if (const std::optional<TrackInfo> opened = engine.open(st.CurrentTrackPath)) {
+                st.trackInfo = *opened;
+                break;
+            }
+        }
         if (++failures >= ProbeFailureLimit) {
             // Random play ends here, before the box: otherwise the monitor
             // would start the command again and show the warning on every tick.

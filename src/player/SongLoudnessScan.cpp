@@ -133,11 +133,9 @@ void SongLoudnessScan::measureAll(QStringList paths)
     QList<QString> order;
     QList<int> singles;
     for (int i = 0; i < paths.size() && !stopping; ++i) {
-        TagInfo tag{};
-        const QByteArray path = common::Engine::path(paths[i]);
         QString album;
-        if (common::Engine::ok(eng.getFileTagInfoEX(path.constData(), &tag)))
-            album = common::Engine::text(tag.Album, sizeof tag.Album).trimmed();
+        if (const std::optional<TagInfo> tag = eng.getFileTagInfoEX(paths[i]))
+            album = common::Engine::text(tag->Album, sizeof tag->Album).trimmed();
         if (album.isEmpty()) {
             singles.append(i);
             continue;
@@ -161,34 +159,33 @@ void SongLoudnessScan::measureAll(QStringList paths)
                        [](SongLoudnessScan *s, int d, int t, int pm, const QString &song) {
                            s->report(Phase::Measuring, d, t, pm, song);
                        }};
-        int lufs = 0;
-        int peak = 0;
-        const QByteArray path = common::Engine::path(paths[i]);
-        if (common::Engine::ok(eng.measureLoudness(set, path.constData(), &lufs, &peak, onProgress, &p))) {
-            r.lufs = lufs / 100.0;
-            r.peak = peak / 100000.0;
+        if (const std::optional<common::Engine::Loudness> m =
+                eng.measureLoudness(set, paths[i], onProgress, &p)) {
+            r.lufs = m->loudness / 100.0;
+            r.peak = m->truePeak / 100000.0;
         }
     };
     for (const QString &key : order) {
-        int set = 0;
-        const bool grouped = albums[key].size() > 1 && common::Engine::ok(eng.loudnessBegin(&set));
+        const std::optional<int> begun = albums[key].size() > 1 ? eng.loudnessBegin() : std::nullopt;
+        const bool grouped = begun.has_value();
+        const int set = begun.value_or(0);
         for (int i : albums[key]) {
             if (stopping)
                 break;
             measureOne(i, grouped ? set : 0);
             report(Phase::Measuring, ++done, total, 0, paths[i]);
         }
-        int lufs = 0;
-        int peak = 0;
-        const bool album = grouped && !stopping && common::Engine::ok(eng.loudnessTotal(set, &lufs, &peak));
+        const std::optional<common::Engine::Loudness> whole =
+            grouped && !stopping ? eng.loudnessTotal(set) : std::nullopt;
+        const bool album = whole.has_value();
         if (grouped)
             eng.loudnessEnd(set);
         // A song alone in its album: its album loudness is its own.
         for (int i : albums[key]) {
             Result &r = results[i];
             if (album && r.lufs) {
-                r.albumLufs = lufs / 100.0;
-                r.albumPeak = peak / 100000.0;
+                r.albumLufs = whole->loudness / 100.0;
+                r.albumPeak = whole->truePeak / 100000.0;
             } else if (albums[key].size() == 1 && r.lufs) {
                 r.albumLufs = r.lufs;
                 r.albumPeak = r.peak;
@@ -272,12 +269,10 @@ void SongLoudnessScan::writeAll(QList<Result> results)
         report(Phase::Writing, i, int(results.size()), 0, r.path);
         // A song changed since it was measured is not given the old values.
         const bool same = FileStamp::of(r.path) == std::optional<FileStamp>(r.stamp);
-        const QByteArray path = common::Engine::path(r.path);
         const bool album = r.albumLufs.has_value();
-        if (same &&
-            common::Engine::ok(eng.writeReplayGain(
-                path.constData(), hundredths(kReferenceLufs - *r.lufs), peakUnits(*r.peak), album ? 1 : 0,
-                album ? hundredths(kReferenceLufs - *r.albumLufs) : 0, album ? peakUnits(*r.albumPeak) : 0)))
+        if (same && eng.writeReplayGain(r.path, hundredths(kReferenceLufs - *r.lufs), peakUnits(*r.peak),
+                                        album, album ? hundredths(kReferenceLufs - *r.albumLufs) : 0,
+                                        album ? peakUnits(*r.albumPeak) : 0))
             ++written;
         else
             ++failed;

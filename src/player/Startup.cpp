@@ -52,7 +52,7 @@ bool Startup::checkEngine()
     bool ok = p.engine.isLoaded() || p.engine.load(p.player.programDir());
     if (ok) {
         p.engine.init();
-        ok = common::Engine::ok(p.engine.init());
+        ok = p.engine.init();
     }
     if (ok)
         return true;

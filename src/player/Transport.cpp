@@ -107,8 +107,8 @@ void Transport::seekBarPressed(bool leftButton, double xPixels, double widthPixe
 void Transport::seekBarPressedAt(double seconds)
 {
     const int rate = player.state().trackInfo.SamplingRate;
-    if (player.state().EngineState != 1 || !player.engineReady() || !player.engine().seekFrame || rate <= 0 ||
-        !std::isfinite(seconds) || seconds < 0 || seconds > player.totalLength())
+    if (player.state().EngineState != 1 || !player.engineReady() || rate <= 0 || !std::isfinite(seconds) ||
+        seconds < 0 || seconds > player.totalLength())
         return;
     const qint64 frame = qint64(std::llround(seconds * rate));
     if (frame > std::numeric_limits<int>::max())

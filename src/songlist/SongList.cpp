@@ -81,12 +81,10 @@ void SongList::SelectEntry(int i)
     next.command11Enabled = i >= 0;
     next.label2 = selectedPath();
     next.list1ToolTip.clear();
-    if (i >= 0 && engine && engine->getFileTagInfoEX) {
-        // The result is not examined: no tag or an unreadable file leaves the record zeroed.
-        TagInfo tag;
-        std::memset(&tag, 0, sizeof tag);
-        engine->getFileTagInfoEX(common::Engine::path(list[i].path).constData(), &tag);
-        next.list1ToolTip = common::Engine::text(tag.Artist, sizeof tag.Artist);
+    if (i >= 0 && engine) {
+        // No tag or an unreadable file: no artist, an empty tooltip.
+        if (const std::optional<TagInfo> tag = engine->getFileTagInfoEX(list[i].path))
+            next.list1ToolTip = common::Engine::text(tag->Artist, sizeof tag->Artist);
     }
     setDisplay(next);
     updateCounter();

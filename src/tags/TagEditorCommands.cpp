@@ -78,10 +78,9 @@ TagInfo TagEditorCommands::record(const TagFields &f, int genreNumber, int track
     return tag;
 }
 
-QString TagEditorCommands::writeFailureReason(const common::Engine &engine, const QString &path)
+QString TagEditorCommands::writeFailureReason(const common::Engine::Result &failed, const QString &path)
 {
-    return common::FailureReason::ofEngine(engine, QStringLiteral("ファイルに書き込めませんでした。"),
-                                           {path, path.trimmed()});
+    return failed.reason(QStringLiteral("ファイルに書き込めませんでした。"), {path, path.trimmed()});
 }
 
 bool TagEditorCommands::registerTag()
@@ -111,10 +110,10 @@ bool TagEditorCommands::registerTag()
     if (!engine.isLoaded())
         return false;
     const TagInfo tag = record(f, model.genreIndex(), track);
-    const QByteArray target = common::Engine::path(path.trimmed());
-    if (!common::Engine::ok(engine.setTagInfoEX(target.constData(), &tag, 1, 1))) {
+    if (const common::Engine::Result written = engine.setTagInfoEX(path.trimmed(), tag, true, true);
+        !written) {
         warn(prompts, QStringLiteral("タグ書き込みエラー"),
-             {QStringLiteral("タグを書き込めませんでした。"), writeFailureReason(engine, path)});
+             {QStringLiteral("タグを書き込めませんでした。"), writeFailureReason(written, path)});
         return false;
     }
 

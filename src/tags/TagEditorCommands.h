@@ -7,11 +7,11 @@
 #include <QString>
 #include <functional>
 
+#include "common/Engine.h"
 #include "engine/vbmp3.h"
 
 namespace common
 {
-class Engine;
 class Prompts;
 } // namespace common
 
@@ -46,9 +46,9 @@ class TagEditorCommands : public QObject
     // bytes at a character boundary and padded with spaces; the rest zero.
     static TagInfo record(const TagFields &fields, int genreNumber, int trackNumber);
 
-    // The Japanese reason for a refused tag write, from the engine's last
-    // failure about the file at path (common::FailureReason).
-    static QString writeFailureReason(const common::Engine &engine, const QString &path = {});
+    // The Japanese reason for a refused tag write of the file at path, from
+    // the engine's failure (common::FailureReason).
+    static QString writeFailureReason(const common::Engine::Result &failed, const QString &path = {});
 
   private:
     // failure: why a history was not saved (0 when not known).

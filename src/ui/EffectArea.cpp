@@ -34,6 +34,10 @@ void EffectArea::paintEvent(QPaintEvent *event)
         p.drawImage(event->rect(), *shown, event->rect());
     else
         p.fillRect(event->rect(), Qt::white);
+    // While the area's own surface stands over it, what was painted goes
+    // there too; a refusal takes the surface down, and Qt paints all of it.
+    if (server.onSurface() && !server.put(shown ? *shown : QImage()))
+        update();
 }
 
 void EffectArea::mousePressEvent(QMouseEvent *event)

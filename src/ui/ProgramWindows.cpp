@@ -35,8 +35,7 @@ void ProgramWindows::onMenu(const char *item, const std::function<void()> &comma
 ProgramWindows::ProgramWindows(program::ProgramLogic &p)
     : form2(p.songs, &form1), form3(p.options, p.properties, &form1),
       form4(QStringLiteral("Form4"), QStringLiteral("グラフィックイコライザー"), 5055, 2430, &form1),
-      form5(p.tagEditor, p.tagCommands, &form1),
-      form6([&p] { return p.engine.getVersion ? p.engine.getVersion() : 0; }, &form1),
+      form5(p.tagEditor, p.tagCommands, &form1), form6([&p] { return p.engine.getVersion(); }, &form1),
       bind3(form3, p.places, W::Property), bind4(form4, p.places, W::Graphic), bind5(form5, p.places, W::Tag),
       bind6(form6, p.places, W::Version), logic{p.player, p.sequencer, p.startup,
                                                 p.songs,  p.opener,    p.settings},

@@ -8,6 +8,8 @@
 #include <QtEndian>
 #include <xcb/xcb.h>
 
+#include "ui/SurfacePicture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -133,6 +135,12 @@ void ServerPicture::prepareWidget(QWidget *widget)
     widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
 }
 
+ServerPicture::ServerPicture(QWidget *widget) : owner(widget)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        surface = std::make_unique<SurfacePicture>(widget);
+}
+
 ServerPicture::~ServerPicture()
 {
     release();
@@ -155,8 +163,15 @@ void ServerPicture::release()
     checked = usable = sent = false;
 }
 
+bool ServerPicture::onSurface() const
+{
+    return surface && surface->mapped();
+}
+
 void ServerPicture::setImage(const QImage &image)
 {
+    if (surface)
+        surface->setImage(image);
     picture = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     sent = false;
 }
@@ -224,6 +239,8 @@ void ServerPicture::upload()
 
 bool ServerPicture::show(int left)
 {
+    if (surface)
+        return surface->show(left);
     if (!prepare())
         return false;
     // In the window's own pixels.
@@ -263,6 +280,8 @@ bool ServerPicture::show(int left)
 
 bool ServerPicture::put(const QImage &image)
 {
+    if (surface)
+        return surface->put(image);
     if (image.format() != QImage::Format_RGB32 || image.size() != owner->size() || !prepare())
         return false;
     auto *c = static_cast<xcb_connection_t *>(connection);

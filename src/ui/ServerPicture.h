@@ -8,6 +8,7 @@
 // widget paints itself as any other does. The widget's own paintEvent must draw the same pixels: exposes and
 // the first show are still Qt's, only the steps in between come here. The steps never reach Qt's backing
 // store, so an expose of the window repaints the widget instead of flushing what that store still holds.
+// On Wayland the same calls go to a surface of the widget's own (SurfacePicture).
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,8 @@ class QWindow;
 namespace ui
 {
 
+class SurfacePicture;
+
 class ServerPicture
 {
   public:
@@ -30,7 +33,7 @@ class ServerPicture
     // (before it is first shown); its parent and siblings stay drawn by Qt.
     static void prepareWidget(QWidget *widget);
 
-    explicit ServerPicture(QWidget *widget) : owner(widget) {}
+    explicit ServerPicture(QWidget *widget);
     ~ServerPicture();
     ServerPicture(const ServerPicture &) = delete;
     ServerPicture &operator=(const ServerPicture &) = delete;
@@ -50,6 +53,10 @@ class ServerPicture
     // each of its pixels is a 2 x 2 block, as Qt's own painting of it draws
     // it. False as show().
     bool put(const QImage &image);
+
+    // On Wayland, the widget's own surface stands over it: what the widget
+    // paints must be shown (or put) here too, or it stays hidden.
+    bool onSurface() const;
 
   private:
     bool prepare();
@@ -73,6 +80,7 @@ class ServerPicture
     QImage blocks; // put()'s image at the window's ratio, kept between frames
     std::unique_ptr<QObject> exposeWatch;
     QPointer<QWindow> watched;
+    std::unique_ptr<SurfacePicture> surface; // on Wayland
 };
 
 } // namespace ui

@@ -15,17 +15,24 @@ SubWindowBinding::SubWindowBinding(SubWindow &w, WindowPlaces &p, WindowPlaces::
 {
     connect(&window, &SubWindow::closedByUser, this, [this] { places.setOpenFlag(which, 0); });
     connect(&places, &WindowPlaces::placeChanged, this, [this](WindowPlaces::Window changed) {
-        if (changed != which)
-            return;
-        const QPoint stored(int(places.left(which) / Twips::PerPixel),
-                            int(places.top(which) / Twips::PerPixel));
-        const QPoint target = ScreenFit::fitted(stored, window.frameGeometry().size());
-        if (window.pos() != target)
-            window.move(target);
+        // Its own reported moves are not echoed back: while the window manager
+        // frames the window (again, at each showing), the place Qt reports can
+        // for a moment be a border's width off, and moving the window there
+        // would make that place real (IceWM, on a busy machine).
+        if (changed == which && !reporting && window.pos() != storedPlace())
+            window.move(storedPlace());
     });
     connect(&window, &SubWindow::moved, this, [this](QPoint at) {
+        reporting = true;
         places.setPlace(which, {Twips::fromPixels(at.x()), Twips::fromPixels(at.y())});
+        reporting = false;
     });
+}
+
+QPoint SubWindowBinding::storedPlace() const
+{
+    const QPoint stored(int(places.left(which) / Twips::PerPixel), int(places.top(which) / Twips::PerPixel));
+    return ScreenFit::fitted(stored, window.frameGeometry().size());
 }
 
 void SubWindowBinding::open()

@@ -23,9 +23,13 @@ class SubWindowBinding : public QObject
     void open();
 
   private:
+    // The stored place of the window's frame, fitted to the screen.
+    QPoint storedPlace() const;
+
     SubWindow &window;
     settings::WindowPlaces &places;
     settings::WindowPlaces::Window which;
+    bool reporting = false;
 };
 
 } // namespace ui

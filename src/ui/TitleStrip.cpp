@@ -80,6 +80,10 @@ void TitleStrip::paintEvent(QPaintEvent *event)
         const QRectF from = shown.translated(-left, 0);
         p.drawImage(QRectF(shown), picture, QRectF(from.topLeft() * ratio, from.size() * ratio));
     }
+    // While the strip's own surface stands over it, it shows the same; a
+    // refusal takes the surface down, and Qt paints all of the strip.
+    if (server.onSurface() && !server.show(left))
+        update();
 }
 
 } // namespace ui

@@ -41,10 +41,10 @@ const Named Commands[] = {
 
 TEST_F(ConvertTest, WithNoFileOpenNothingHappens)
 {
-    testsupport::EngineCalls<&common::Engine::encodeOpen> encodes(p->engine);
-    testsupport::EngineCalls<&common::Engine::decodeWave> decodes(p->engine);
-    testsupport::EngineCalls<&common::Engine::changeRmp> toRmp(p->engine);
-    testsupport::EngineCalls<&common::Engine::changeMp3> toMp3(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::encodeOpen> encodes(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::decodeWave> decodes(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::changeRmp> toRmp(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::changeMp3> toMp3(p->engine);
     QSignalSpy started(c, &Conversions::jobStarted);
     for (const Named &n : Commands) {
         SCOPED_TRACE(n.name);
@@ -248,10 +248,10 @@ TEST_F(ConvertTest, EveryCommandOnALosslessOrOpenFormatSaysItDoesNotApply)
     } Files[] = {{"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
                  {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
                  {"tone.Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS}};
-    testsupport::EngineCalls<&common::Engine::encodeOpen> encodes(p->engine);
-    testsupport::EngineCalls<&common::Engine::decodeWave> decodes(p->engine);
-    testsupport::EngineCalls<&common::Engine::changeRmp> toRmp(p->engine);
-    testsupport::EngineCalls<&common::Engine::changeMp3> toMp3(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::encodeOpen> encodes(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::decodeWave> decodes(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::changeRmp> toRmp(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::changeMp3> toMp3(p->engine);
     for (const auto &f : Files) {
         SCOPED_TRACE(f.name);
         const QString path = file(QString::fromUtf8(f.name));

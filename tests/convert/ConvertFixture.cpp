@@ -39,8 +39,8 @@ QString ConvertTest::mp3(const QString &name, double seconds)
     const QString source = wav(QStringLiteral("for-") + name + QStringLiteral(".wav"), seconds);
     const QString path = file(name);
     int settings[4] = {0, 0, 0, 0};
-    EXPECT_TRUE(common::Engine::ok(p->engine.encodeOpen(common::Engine::path(source).constData(), settings)));
-    EXPECT_TRUE(common::Engine::ok(p->engine.encodeStart(common::Engine::path(path).constData())));
+    EXPECT_TRUE(p->engine.encodeOpen(source, settings));
+    EXPECT_TRUE(p->engine.encodeStart(path));
     int percent = 0;
     QElapsedTimer t;
     t.start();

@@ -13,7 +13,7 @@ common::Engine &sharedEngine()
 {
     static common::Engine *engine = [] {
         auto *e = new common::Engine;
-        if (e->load(testsupport::binDir()) && common::Engine::ok(e->init()))
+        if (e->load(testsupport::binDir()) && e->init())
             e->setOutput("null-fast");
         return e;
     }();
@@ -54,9 +54,7 @@ Sound render(common::Engine &e, const QString &input)
     const QString out = input + QStringLiteral(".heard%1.wav").arg(++count);
     e.stop();
     e.close();
-    TrackInfo info{};
-    if (!common::Engine::ok(e.setOutput(("wav:" + QFile::encodeName(out)).constData())) ||
-        !common::Engine::ok(e.open(QFile::encodeName(input).constData(), &info)))
+    if (!e.setOutput(QStringLiteral("wav:") + out) || !e.open(input))
         return {};
     e.play();
     QElapsedTimer t;
@@ -79,8 +77,7 @@ void flattenEngineBands()
 {
     common::Engine &e = sharedEngine();
     if (e.isLoaded()) {
-        const int flat[10] = {};
-        e.setEqualizer(flat);
+        e.setEqualizer({});
         e.reload();
     }
 }

@@ -7,7 +7,9 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QMetaProperty>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -181,6 +183,93 @@ TEST_F(MprisTest, WithoutATrackThePlayerSaysWhoItIsAndThatNothingPlays)
     EXPECT_TRUE(pl.p->prompts.boxes.isEmpty());
 }
 
+TEST_F(MprisTest, EveryPropertyHasTheTypeAPeerReadsAndMprisCarriesItUnderItsBusName)
+{
+    // What desktop media controls rely on: each property's D-Bus type and
+    // whether it may be set. The adaptors read and write Mpris's own
+    // properties by these names; one Mpris lacked would read as an empty
+    // value of the right type, so Mpris's properties are held to the table too.
+    const struct {
+        const char *iface;
+        const char *name;
+        const char *type;
+        bool writable;
+    } declared[] = {
+        {"org.mpris.MediaPlayer2", "CanQuit", "b", false},
+        {"org.mpris.MediaPlayer2", "Fullscreen", "b", true},
+        {"org.mpris.MediaPlayer2", "CanSetFullscreen", "b", false},
+        {"org.mpris.MediaPlayer2", "CanRaise", "b", false},
+        {"org.mpris.MediaPlayer2", "HasTrackList", "b", false},
+        {"org.mpris.MediaPlayer2", "Identity", "s", false},
+        {"org.mpris.MediaPlayer2", "DesktopEntry", "s", false},
+        {"org.mpris.MediaPlayer2", "SupportedUriSchemes", "as", false},
+        {"org.mpris.MediaPlayer2", "SupportedMimeTypes", "as", false},
+        {"org.mpris.MediaPlayer2.Player", "PlaybackStatus", "s", false},
+        {"org.mpris.MediaPlayer2.Player", "LoopStatus", "s", true},
+        {"org.mpris.MediaPlayer2.Player", "Rate", "d", true},
+        {"org.mpris.MediaPlayer2.Player", "Shuffle", "b", true},
+        {"org.mpris.MediaPlayer2.Player", "Metadata", "a{sv}", false},
+        {"org.mpris.MediaPlayer2.Player", "Volume", "d", true},
+        {"org.mpris.MediaPlayer2.Player", "Position", "x", false},
+        {"org.mpris.MediaPlayer2.Player", "MinimumRate", "d", false},
+        {"org.mpris.MediaPlayer2.Player", "MaximumRate", "d", false},
+        {"org.mpris.MediaPlayer2.Player", "CanGoNext", "b", false},
+        {"org.mpris.MediaPlayer2.Player", "CanGoPrevious", "b", false},
+        {"org.mpris.MediaPlayer2.Player", "CanPlay", "b", false},
+        {"org.mpris.MediaPlayer2.Player", "CanPause", "b", false},
+        {"org.mpris.MediaPlayer2.Player", "CanSeek", "b", false},
+        {"org.mpris.MediaPlayer2.Player", "CanControl", "b", false},
+    };
+    Player &pl = *one;
+
+    // The introspection data a peer reads, property by property.
+    const QDBusMessage introspected =
+        pl.call(QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    ASSERT_EQ(introspected.type(), QDBusMessage::ReplyMessage);
+    QMap<QString, QString> seen; // "interface.name" -> "type access"
+    QXmlStreamReader xml(introspected.arguments().value(0).toString());
+    QString iface;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto attributes = xml.attributes();
+        if (xml.name() == QLatin1String("interface"))
+            iface = attributes.value(QLatin1String("name")).toString();
+        else if (xml.name() == QLatin1String("property") && iface.startsWith(Root))
+            seen.insert(iface + QLatin1Char('.') + attributes.value(QLatin1String("name")).toString(),
+                        attributes.value(QLatin1String("type")).toString() + QLatin1Char(' ') +
+                            attributes.value(QLatin1String("access")).toString());
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(seen.size(), qsizetype(std::size(declared)));
+
+    const QMetaObject &carried = *pl.mpris->metaObject();
+    for (const auto &d : declared) {
+        const QString name = QLatin1String(d.name);
+        SCOPED_TRACE(std::string(d.iface) + "." + d.name);
+        EXPECT_EQ(seen.value(QLatin1String(d.iface) + QLatin1Char('.') + name),
+                  QLatin1String(d.type) + QLatin1Char(' ') +
+                      QLatin1String(d.writable ? "readwrite" : "read"));
+
+        // Read through the bus: the value comes with the declared type.
+        const QDBusMessage r = pl.call(Properties, QStringLiteral("Get"), {QLatin1String(d.iface), name});
+        ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+        const QVariant value = r.arguments().value(0).value<QDBusVariant>().variant();
+        const QString signature = value.canConvert<QDBusArgument>()
+                                      ? value.value<QDBusArgument>().currentSignature()
+                                      : QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
+        EXPECT_EQ(signature, QLatin1String(d.type));
+
+        // Carried by Mpris under the same name, with that type.
+        const int index = carried.indexOfProperty(d.name);
+        ASSERT_GE(index, 0);
+        const QMetaProperty property = carried.property(index);
+        EXPECT_EQ(QString::fromLatin1(QDBusMetaType::typeToSignature(property.metaType())),
+                  QLatin1String(d.type));
+        EXPECT_EQ(property.isWritable(), d.writable);
+    }
+}
+
 TEST_F(MprisTest, OpenUriOpensALocalFileOfAnyNameAsTheOpenCommandDoes)
 {
     Player &pl = *one;
@@ -192,8 +281,7 @@ TEST_F(MprisTest, OpenUriOpensALocalFileOfAnyNameAsTheOpenCommandDoes)
     common::Engine::setText(tag.Title, sizeof tag.Title, QStringLiteral("青い空"));
     common::Engine::setText(tag.Artist, sizeof tag.Artist, QStringLiteral("歌手, \"名\""));
     common::Engine::setText(tag.Album, sizeof tag.Album, QStringLiteral("アルバム"));
-    ASSERT_TRUE(
-        common::Engine::ok(pl.p->engine.setTagInfoEX(common::Engine::path(path).constData(), &tag, 1, 1)));
+    ASSERT_TRUE(pl.p->engine.setTagInfoEX(path, tag, true, true));
     pl.p->engine.setOutput("null");
 
     const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);

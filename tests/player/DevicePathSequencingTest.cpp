@@ -103,7 +103,7 @@ TEST_F(DevicePathSequencing, TrackRepeatAndRandomPlayGoOnFromASongsEndOnTheDevic
     ASSERT_TRUE(server.start()) << server.why().toStdString();
     common::Engine *engine = sharedEngine();
     ASSERT_TRUE(engine) << engineProblem();
-    ASSERT_TRUE(common::Engine::ok(engine->setOutput("default")));
+    ASSERT_TRUE(engine->setOutput("default"));
     DeviceProgram program(*engine, dir.path(), prompts, *songs);
     settings::Options &options = program.options;
     player::Player &player = program.player;
@@ -199,7 +199,7 @@ TEST_F(DevicePathSequencing, ALostDeviceIsToldOnceAndStopsTheList)
     ASSERT_TRUE(server.start()) << server.why().toStdString();
     common::Engine *engine = sharedEngine();
     ASSERT_TRUE(engine) << engineProblem();
-    ASSERT_TRUE(common::Engine::ok(engine->setOutput("default")));
+    ASSERT_TRUE(engine->setOutput("default"));
     DeviceProgram program(*engine, dir.path(), prompts, *songs);
     player::Player &player = program.player;
     ASSERT_TRUE(player.counts().load());
@@ -260,7 +260,7 @@ TEST_F(DevicePathSequencing, PlayingWithoutADeviceIsToldOnce)
         return;
     common::Engine *engine = sharedEngine();
     ASSERT_TRUE(engine) << engineProblem();
-    ASSERT_TRUE(common::Engine::ok(engine->setOutput("default")));
+    ASSERT_TRUE(engine->setOutput("default"));
     DeviceProgram program(*engine, dir.path(), prompts, *songs);
     player::Player &player = program.player;
     const QStringList paths = addTones(QStringLiteral("q"), 0.5, {440, 440});

@@ -33,7 +33,7 @@ TEST_F(LoudnessOnTheDevice, AScanWhileASongPlaysLeavesItsSoundWhole)
     ASSERT_TRUE(server.start()) << server.why().toStdString();
     common::Engine *engine = sharedEngine();
     ASSERT_TRUE(engine) << engineProblem();
-    ASSERT_TRUE(common::Engine::ok(engine->setOutput("default")));
+    ASSERT_TRUE(engine->setOutput("default"));
     // Work for the scan: eight 20-second songs, measured with their true peak.
     QStringList work;
     for (int i = 0; i < 8; ++i) {
@@ -51,9 +51,8 @@ TEST_F(LoudnessOnTheDevice, AScanWhileASongPlaysLeavesItsSoundWhole)
 
     ASSERT_TRUE(server.startRecording()) << server.why().toStdString();
     ASSERT_TRUE(scan.scan(work));
-    TrackInfo info{};
-    ASSERT_TRUE(common::Engine::ok(engine->open(QFile::encodeName(song).constData(), &info)));
-    ASSERT_TRUE(common::Engine::ok(engine->play()));
+    ASSERT_TRUE(engine->open(song));
+    ASSERT_TRUE(engine->play());
     QElapsedTimer t;
     t.start();
     int position = 0;

@@ -108,9 +108,9 @@ class MeasuredLoudnessLoop : public ::testing::Test
     player::MeasuredLoudness &measured() { return program->logic.measured; }
     int appliedHundredths()
     {
-        int hundredths = -99999;
-        EXPECT_TRUE(common::Engine::ok(program->engine.getReplayGain(&hundredths)));
-        return hundredths;
+        const std::optional<int> hundredths = program->engine.getReplayGain();
+        EXPECT_TRUE(hundredths.has_value());
+        return hundredths.value_or(-99999);
     }
     // Opens the song and waits for its measurement to be kept.
     void openAndMeasure(const QString &song)
@@ -201,7 +201,7 @@ bool albumSong(common::Engine &engine, const QString &path, double amplitude, co
     TagInfo tag{};
     common::Engine::setText(tag.Title, sizeof tag.Title, QStringLiteral("t"));
     common::Engine::setText(tag.Album, sizeof tag.Album, QString::fromUtf8(album));
-    return common::Engine::ok(engine.setTagInfoEX(QFile::encodeName(path).constData(), &tag, 0, 0));
+    return bool(engine.setTagInfoEX(path, tag, false, false));
 }
 
 class SongListScan : public MeasuredLoudnessLoop
@@ -237,7 +237,7 @@ class SongListScan : public MeasuredLoudnessLoop
     }
     int gainOf(const QString &song, int mode)
     {
-        EXPECT_TRUE(common::Engine::ok(program->engine.setReplayGain(mode, 0, 0, 0)));
+        EXPECT_TRUE(program->engine.setReplayGain(mode, 0, 0, false));
         program->open(song);
         return appliedHundredths();
     }

@@ -184,7 +184,7 @@ TEST_F(OptionsAct, NothingBufferPlayStartsAtTheFirstSound)
     for (bool cut : {false, true}) {
         const QString heard = folder.file(QStringLiteral("heard%1.wav").arg(cut));
         p->options.setOn(Options::NothingBufferPlay, cut);
-        p->engine.setOutput(("wav:" + heard).toUtf8().constData());
+        p->engine.setOutput("wav:" + heard);
         p->open(song);
         p->engine.play();
         int position = 0;

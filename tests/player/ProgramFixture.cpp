@@ -17,7 +17,15 @@ Program::Program(const ProgramFolder &folder) : dir(folder.path()) {}
 
 Program::Program(const QString &folder) : dir(folder) {}
 
-Program::~Program() = default;
+Program::~Program()
+{
+    // The engine outlives the program in a test process: what one test set for
+    // the sound (a pitch, a speed) would otherwise reach the next one's renders.
+    if (engine.isLoaded()) {
+        engine.setPitch(100);
+        engine.setStepPitch(1, 10);
+    }
+}
 
 player::Startup::Result Program::start()
 {

@@ -66,8 +66,7 @@ const Save saves[12] = {
          std::strcpy(tag.Title, "新しい題名");
          std::strcpy(tag.Artist, "Artist");
          tag.GenreNumber = 17;
-         p.engine.setTagInfoEX(QFile::encodeName(p.dir + QStringLiteral("/song.wav")).constData(), &tag, 1,
-                               1);
+         p.engine.setTagInfoEX(p.dir + QStringLiteral("/song.wav"), tag, true, true);
      },
      false},
     // The genres come last: the genre view stays the view in memory.

@@ -89,7 +89,7 @@ class Sequencing : public SongListFixture
     {
         opens = -1;
         prompts.whileOpen = [this, &opens] {
-            testsupport::EngineCalls<&common::Engine::open> calls(*engine);
+            testsupport::EngineCalls<&common::EngineFunctions::open> calls(*engine);
             for (int i = 0; i < 5; ++i)
                 player->monitor().tick();
             opens = calls.calls();

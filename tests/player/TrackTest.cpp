@@ -208,8 +208,7 @@ TEST_F(TrackTest, GenreLabelFollowsTheTagArtistAndGenre)
     common::Engine::setText(tag.Artist, sizeof tag.Artist, QStringLiteral("Band"));
     tag.GenreNumber = 17;
     tag.TrackNumber = 3;
-    const QByteArray native = common::Engine::path(path);
-    p->engine.setTagInfoEX(native.constData(), &tag, 1, 1);
+    p->engine.setTagInfoEX(path, tag, true, true);
     p->open(path);
     EXPECT_EQ(p->tagEditor.fields().artist, QStringLiteral("Band"));
     EXPECT_EQ(p->tagEditor.fields().title, QStringLiteral("Song"));

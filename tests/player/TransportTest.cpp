@@ -202,7 +202,7 @@ TEST_F(TransportTest, BackAndForwardUseTheLastQueriedPosition)
         int expected; // position after the seek, -1: no seek
     } cases[] = {{3, false, -1},   {5, false, 0},   {100, false, 95},
                  {100, true, 105}, {596, true, -1}, {590, true, 595}};
-    testsupport::EngineCalls<&common::Engine::seek> seeks(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::seek> seeks(p->engine);
     for (const Case &c : cases) {
         p->engine.seek(300);
         ASSERT_NEAR(positionNear(300), 300, 1);
@@ -229,7 +229,7 @@ TEST_F(TransportTest, TheMonitorShowsTheRunningPositionAndTheSeekLine)
     EXPECT_EQ(p->label(4), common::Format::minSec(600 - p->state().PlayPosition));
     EXPECT_EQ(p->player.display().record().seekLine, p->state().PlayPosition);
     // Other buttons, and presses while not playing, do nothing.
-    testsupport::EngineCalls<&common::Engine::seek> seeks(p->engine);
+    testsupport::EngineCalls<&common::EngineFunctions::seek> seeks(p->engine);
     t().seekBarPressed(false, 0, 237);
     t().playPause();
     t().seekBarPressed(true, 0, 237);

@@ -26,7 +26,7 @@ const LoadedEngine &loadedEngine()
             return LoadedEngine{nullptr, "the engine cannot be loaded from " +
                                              testsupport::binDir().toStdString() + ": " +
                                              e->errorString().toStdString()};
-        if (!common::Engine::ok(e->init()))
+        if (!e->init())
             return LoadedEngine{nullptr, "the engine does not start: " + e->lastError().toStdString()};
         return LoadedEngine{e, {}};
     }();

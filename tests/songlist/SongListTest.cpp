@@ -144,7 +144,7 @@ TEST_F(SongListFixture, SelectionShowsTheTagArtistAsToolTip)
     TagInfo tag{};
     common::Engine::setText(tag.Title, sizeof tag.Title, "Title");
     common::Engine::setText(tag.Artist, sizeof tag.Artist, QString::fromUtf8("歌手 Artist"));
-    ASSERT_TRUE(common::Engine::ok(engine->setTagInfoEX(wav.toUtf8().constData(), &tag, 1, 1)));
+    ASSERT_TRUE(engine->setTagInfoEX(wav, tag, true, true));
     songs->dropFiles({wav});
     songs->SelectEntry(0);
     EXPECT_EQ(songs->display().list1ToolTip, QString::fromUtf8("歌手 Artist"));

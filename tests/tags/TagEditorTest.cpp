@@ -100,15 +100,10 @@ class TagEditor : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(engine.load(folder.path())) << engine.errorString().toStdString();
-        ASSERT_TRUE(Engine::ok(engine.init()));
+        ASSERT_TRUE(engine.init());
         QStringList genres;
-        for (int n = 0; n < 256; ++n) {
-            TagInfo t{};
-            t.GenreNumber = n;
-            engine.getGenre(&t);
-            genres << tags::TagEditorModel::genreEntry(n, Engine::text(t.GenreName, sizeof t.GenreName),
-                                                       true);
-        }
+        for (int n = 0; n < 256; ++n)
+            genres << tags::TagEditorModel::genreEntry(n, engine.getGenre(n), true);
         model.setGenreEntries(genres);
         ASSERT_TRUE(model.loadArtistHistory());
         ASSERT_TRUE(model.loadAlbumHistory());
@@ -136,8 +131,7 @@ class TagEditor : public ::testing::Test
         const QString wav = path + QStringLiteral(".wav");
         QFile::rename(path, wav);
         int settings[4] = {};
-        if (!Engine::ok(engine.encodeOpen(Engine::path(wav).constData(), settings)) ||
-            !Engine::ok(engine.encodeStart(Engine::path(path).constData())))
+        if (!engine.encodeOpen(wav, settings) || !engine.encodeStart(path))
             return false;
         int percent = 0;
         for (int i = 0; i < 1000 && engine.getConvertState(&percent) == 1; ++i)
@@ -146,9 +140,9 @@ class TagEditor : public ::testing::Test
     }
     TagInfo readTag(const QString &path)
     {
-        TagInfo t{};
-        EXPECT_TRUE(Engine::ok(engine.getFileTagInfoEX(Engine::path(path).constData(), &t)));
-        return t;
+        const std::optional<TagInfo> t = engine.getFileTagInfoEX(path);
+        EXPECT_TRUE(t);
+        return t.value_or(TagInfo{});
     }
     static QString text(const char *field, int size) { return Engine::text(field, size); }
 

@@ -313,12 +313,9 @@ TEST_F(Binding, EvenLoudnessItemsChooseOneModeAndReachTheEngine)
     w.player.state().CurrentTrackPath = tone;
     w.player.OpenTrack();
     l.setUntaggedTenths(-60);
-    int hundredths = 0;
-    ASSERT_TRUE(common::Engine::ok(w.engine.getReplayGain(&hundredths)));
-    EXPECT_EQ(hundredths, -600);
+    EXPECT_EQ(w.engine.getReplayGain(), -600);
     item("mSetReplayGainOff")->trigger();
-    ASSERT_TRUE(common::Engine::ok(w.engine.getReplayGain(&hundredths)));
-    EXPECT_EQ(hundredths, 0);
+    EXPECT_EQ(w.engine.getReplayGain(), 0);
 }
 
 TEST_F(Binding, EveryItemIsEnabledByItsCommand)

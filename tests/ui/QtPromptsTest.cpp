@@ -35,6 +35,16 @@ template <typename T> void whenShown(std::function<void(T *)> answer)
     poll->start(10);
 }
 
+// Puts a name into the dialog's name box, as a user types it. (selectFile()
+// leaves the box alone while it has the focus, which it has once the dialog is
+// the active window.)
+void typeName(QFileDialog *dialog, const QString &name)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+}
+
 common::FileDialog openDialog(const QString &folder = {})
 {
     common::FileDialog d;
@@ -74,7 +84,7 @@ TEST_F(Prompts, OpenDialogStartsWhereTheLastFileWasChosen)
 {
     const QString a = first.filePath(QStringLiteral("a.wav"));
     whenShown<QFileDialog>([&a](QFileDialog *dialog) {
-        dialog->selectFile(a);
+        typeName(dialog, a);
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, as its button does
     });
     ASSERT_EQ(prompts.openFile(openDialog(first.path())), a);
@@ -184,10 +194,10 @@ TEST_F(Prompts, SaveDialogTakesANewNameOnlyInAFolderThatExists)
             warned = box->text();
             box->button(QMessageBox::Ok)->click();
         });
-        dialog->selectFile(missing);
+        typeName(dialog, missing);
         static_cast<QDialog *>(dialog)->accept(); // as its Save button does
         stayedOpen = dialog->isVisible();
-        dialog->selectFile(fresh);
+        typeName(dialog, fresh);
         static_cast<QDialog *>(dialog)->accept();
     });
     EXPECT_EQ(prompts.saveFile(saveDialog(first.path())), fresh);
@@ -216,7 +226,7 @@ TEST_F(Prompts, SaveDialogLeavesTheReplaceQuestionToItsCaller)
     whenShown<QFileDialog>([&](QFileDialog *dialog) {
         parent = dialog->parentWidget();
         guard.start(1000);
-        dialog->selectFile(existing);
+        typeName(dialog, existing);
         static_cast<QDialog *>(dialog)->accept();
     });
     common::FileDialog d = saveDialog(first.path());

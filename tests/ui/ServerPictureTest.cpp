@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "AsUser.h"
+#include "PictureChecks.h"
 #include "WindowsFixture.h"
 #include "effects/EffectPanel.h"
 #include "player/TitleScroll.h"
@@ -32,6 +33,9 @@
 
 namespace
 {
+
+using uitest::blocks;
+using uitest::Paints;
 
 enum class Run {
     Here,     // the child on the X platform: the test body runs
@@ -131,19 +135,6 @@ class XSettle : public QAbstractNativeEventFilter
     xcb_window_t window;
     xcb_atom_t atom = XCB_ATOM_NONE;
     uint32_t sent = 0, seen = 0;
-};
-
-// Counts the Qt paint events a widget gets.
-class Paints : public QObject
-{
-  public:
-    explicit Paints(QWidget *w) { w->installEventFilter(this); }
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        count += e->type() == QEvent::Paint;
-        return false;
-    }
 };
 
 // Has the server expose the whole of the widget's window (its contents stay as
@@ -299,14 +290,6 @@ TEST(ServerPicture, AnEffectFrameOnTheServerIsThePanelsImage)
     const QImage exposed = onServer(r.area);
     EXPECT_EQ(differing(exposed, fx.area()), 0);
     EXPECT_EQ(exposed.pixel(5, 44), QColor(255, 255, 0).rgb());
-}
-
-// image with each pixel a block of ratio x ratio, as Qt shows a picture of
-// the widget's size at that ratio.
-QImage blocks(const QImage &image, int ratio)
-{
-    return image.convertToFormat(QImage::Format_RGB32)
-        .scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 // At a device pixel ratio of 2 the server still draws the frames: each of the
