@@ -1,5 +1,5 @@
 // Writes the data-file fuzzers' starting corpus, one folder a target, with the
-// program's own writers: list files, Setting.ini, GEqualizer.dat, and the one-
+// program's own writers: list files, Setting.ini, GEqualizer.dat, Loudness.dat, and the one-
 // value-per-line files, in UTF-8 and in the older program's Shift_JIS.
 #include <QDir>
 #include <QFile>
@@ -7,6 +7,7 @@
 
 #include "common/DataFile.h"
 #include "equalizer/PresetTable.h"
+#include "player/LoudnessFile.h"
 #include "settings/IniFile.h"
 #include "songlist/ListFile.h"
 
@@ -84,5 +85,16 @@ int main(int argc, char **argv)
     table.write(presets + QStringLiteral("/GEqualizer.dat"));
     put(values, QStringLiteral("GEqualizer.dat"), fileBytes(presets + QStringLiteral("/GEqualizer.dat")));
     put(presets, QStringLiteral("short.dat"), QByteArray("\"Half\"\r\n\"1\"\r\n\"x\"\r\n\"999\"\r\n"));
+
+    const QString loudness = root + QStringLiteral("/loudness");
+    const QList<player::LoudnessRow> rows = {
+        {QStringLiteral("/music/Blue Sky.mp3"), -9.87, 1.023456, {5242880, 1700000000123456789}},
+        {QStringLiteral("/音楽/a, \"quoted\" #%$,name.flac"), -23.0, 0.5, {0, 0}},
+    };
+    put(loudness, QStringLiteral("Loudness.dat"), player::LoudnessFile::encode(rows));
+    put(values, QStringLiteral("Loudness.dat"), player::LoudnessFile::encode(rows));
+    // One row more than the table holds, so the cut is in reach.
+    put(loudness, QStringLiteral("full.dat"),
+        player::LoudnessFile::encode(QList<player::LoudnessRow>(player::LoudnessFile::MaxRows + 1, rows[0])));
     return 0;
 }

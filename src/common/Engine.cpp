@@ -224,6 +224,51 @@ std::optional<int> Engine::getReplayGain() const
     return hundredths;
 }
 
+// --- loudness
+
+std::optional<Engine::Loudness> Engine::measureLoudness(int set, const QString &p, vbmp3_Progress progress,
+                                                        void *context)
+{
+    Loudness measured;
+    if (!ok(call(fn->measureLoudness, 0, set, path(p).constData(), &measured.loudness, &measured.truePeak,
+                 progress, context)))
+        return std::nullopt;
+    return measured;
+}
+
+std::optional<int> Engine::loudnessBegin()
+{
+    int set = 0;
+    if (!ok(call(fn->loudnessBegin, 0, &set)))
+        return std::nullopt;
+    return set;
+}
+
+std::optional<Engine::Loudness> Engine::loudnessTotal(int set) const
+{
+    Loudness total;
+    if (!ok(call(fn->loudnessTotal, 0, set, &total.loudness, &total.truePeak)))
+        return std::nullopt;
+    return total;
+}
+
+bool Engine::loudnessEnd(int set)
+{
+    return ok(call(fn->loudnessEnd, 0, set));
+}
+
+bool Engine::setMeasuredGains(vbmp3_GainLookup lookup, void *context)
+{
+    return ok(call(fn->setMeasuredGains, 0, lookup, context));
+}
+
+bool Engine::writeReplayGain(const QString &p, int trackGain, int trackPeak, bool album, int albumGain,
+                             int albumPeak)
+{
+    return ok(call(fn->writeReplayGain, 0, path(p).constData(), trackGain, trackPeak, album ? 1 : 0,
+                   albumGain, albumPeak));
+}
+
 // --- the effect views
 
 bool Engine::getWave(int (&left)[256], int (&right)[256]) const

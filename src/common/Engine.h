@@ -111,6 +111,31 @@ class Engine
     // The gain the open file gets, in hundredths of a dB; nullopt with no file open.
     std::optional<int> getReplayGain() const;
 
+    // --- loudness, measured on the calling thread (a worker's: it decodes the whole song)
+    // Integrated loudness in hundredths of LUFS, true peak in hundred-thousandths
+    // of full scale.
+    struct Loudness {
+        int loudness = 0;
+        int truePeak = 0;
+    };
+    // nullopt when the song cannot be decoded, is silent or progress stopped it.
+    // set != 0 also counts the song towards that album set; progress (when
+    // given) hears 0..1000 and stops the work by returning 0.
+    std::optional<Loudness> measureLoudness(int set, const QString &path, vbmp3_Progress progress = nullptr,
+                                            void *context = nullptr);
+    // A new empty album set; nullopt when none is free.
+    std::optional<int> loudnessBegin();
+    // All songs measured into the set, gated as one programme; nullopt for an empty set.
+    std::optional<Loudness> loudnessTotal(int set) const;
+    bool loudnessEnd(int set);
+    // The program's table of measured songs, asked on the opening thread for a
+    // song whose tags store no gain; a null lookup removes it.
+    bool setMeasuredGains(vbmp3_GainLookup lookup, void *context);
+    // ReplayGain values written into the song's tag: gains in hundredths of a dB,
+    // peaks as Loudness has them; the album pair only when album is true.
+    bool writeReplayGain(const QString &path, int trackGain, int trackPeak, bool album, int albumGain = 0,
+                         int albumPeak = 0);
+
     // --- the effect views, 256 values each
     bool getWave(int (&left)[256], int (&right)[256]) const;
     bool getSpectrum(int (&left)[256], int (&right)[256]) const;

@@ -58,7 +58,13 @@ namespace common
     X(setNext)                                                                                               \
     X(getTrackChanges)                                                                                       \
     X(getTrackInfo)                                                                                          \
-    X(getTrackPath)
+    X(getTrackPath)                                                                                          \
+    X(measureLoudness)                                                                                       \
+    X(loudnessBegin)                                                                                         \
+    X(loudnessTotal)                                                                                         \
+    X(loudnessEnd)                                                                                           \
+    X(setMeasuredGains)                                                                                      \
+    X(writeReplayGain)
 
 struct EngineFunctions {
 #define LIRANDEL_ENGINE_POINTER(name) decltype(&::vbmp3_##name) name = nullptr;

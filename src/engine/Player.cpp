@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "EngineInternal.h"
+#include "LoudnessScan.h"
 #include "NullOutput.h"
 #include "PortAudioOutput.h"
 #include "ReplayGain.h"
@@ -95,7 +96,7 @@ bool Player::open(const std::string &path, TrackInfo *info)
         return false;
     }
     // Read here, outside the engine's lock, like the decoder's open.
-    const StoredGain stored = ReplayGain::read(path);
+    const StoredGain stored = LoudnessScan::storedOrMeasured(path);
     // The decoder moves into the playback; the file's own facts are kept for
     // the record (its rate, not the one it may be resampled to).
     const StreamInfo stream = decoder->info();
@@ -199,7 +200,7 @@ bool Player::setNext(const std::string &path)
     const TrackInfo record = trackInfoOf(path, stream);
     // Its own stored gains, read here as an open reads them: the playback
     // takes them at the change.
-    const StoredGain stored = ReplayGain::read(path);
+    const StoredGain stored = LoudnessScan::storedOrMeasured(path);
     std::lock_guard<std::mutex> lock(control_);
     if (playback_.get() != target) {
         setLastError("No song is open to go on from.");

@@ -7,6 +7,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/relativevolumeframe.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
@@ -160,6 +161,19 @@ void readMpeg(const SoundFile &in, const std::string &path, StoredGain &g)
     }
 }
 
+// A WAV's ID3 chunk, read from memory as TagIO reads it.
+void readWavId3(const std::string &path, StoredGain &g)
+{
+    const std::string bytes = TagIO::wavId3Tag(path);
+    if (bytes.empty())
+        return;
+    TagLib::ByteVectorStream stream(
+        TagLib::ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size())));
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    if (file.hasID3v2Tag())
+        readId3v2(*file.ID3v2Tag(), g);
+}
+
 void readXiph(const SoundFile &in, XiphKind kind, StoredGain &g)
 {
     TagLib::FileStream stream(in.duplicate(), true);
@@ -254,8 +268,17 @@ StoredGain ReplayGain::read(const std::string &path)
         readXiph(*in, xiph, g);
         return g;
     }
-    if (TagIO::kindOf(path) == SoundFileKind::Mpeg)
+    switch (TagIO::kindOf(path)) {
+    case SoundFileKind::Mpeg:
         readMpeg(*in, path, g);
+        break;
+    case SoundFileKind::Wav:
+        readWavId3(path, g);
+        break;
+    default:
+        // An RMP's tag (its INFO list and IID3) has no place for gains.
+        break;
+    }
     return g;
 }
 

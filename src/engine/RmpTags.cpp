@@ -239,16 +239,19 @@ std::string RmpTags::renderInfoList(const TagFields &f, const std::string &oldLi
     return RiffFile::chunkHeader("LIST", static_cast<uint32_t>(body.size())) + body;
 }
 
-bool RmpTags::rewrite(const std::string &source, const RiffFile &riff, int fd, const TagFields &fields,
-                      bool writeV1, std::string *error, const std::vector<std::string> &replaced,
-                      const std::string &trailing)
+namespace
 {
-    const std::string list = renderInfoList(fields, infoPayload(source, riff), writeV1) + trailing;
+
+// Copies the chunks of source to fd (all but those in `replaced`, and with
+// dropInfo the LIST/INFO chunk and any LIST cut short), then `tail`.
+bool writeChunks(const std::string &source, const RiffFile &riff, int fd, std::string *error,
+                 const std::vector<std::string> &replaced, const std::string &tail, bool dropInfo)
+{
     const auto copied = [&](const RiffChunk &c) {
-        return !(c.id == "LIST" && (c.listType == "INFO" || c.damagedList)) &&
+        return !(dropInfo && c.id == "LIST" && (c.listType == "INFO" || c.damagedList)) &&
                std::find(replaced.begin(), replaced.end(), c.id) == replaced.end();
     };
-    uint64_t total = 4 + list.size();
+    uint64_t total = 4 + tail.size();
     for (const RiffChunk &c : riff.chunks)
         if (copied(c))
             total += 8 + c.size + (c.size & 1);
@@ -266,10 +269,26 @@ bool RmpTags::rewrite(const std::string &source, const RiffFile &riff, int fd, c
              ConvertersTempFile::copyRange(source, c.dataOffset, c.size, fd) &&
              ((c.size & 1) == 0 || ConvertersTempFile::writeAll(fd, "", 1));
     }
-    ok = ok && ConvertersTempFile::writeAll(fd, list.data(), list.size());
+    ok = ok && ConvertersTempFile::writeAll(fd, tail.data(), tail.size());
     if (!ok)
         *error = systemFailure("Cannot write the new file", errno, kOnFile);
     return ok;
+}
+
+} // namespace
+
+bool RmpTags::rewrite(const std::string &source, const RiffFile &riff, int fd, const TagFields &fields,
+                      bool writeV1, std::string *error, const std::vector<std::string> &replaced,
+                      const std::string &trailing)
+{
+    const std::string list = renderInfoList(fields, infoPayload(source, riff), writeV1) + trailing;
+    return writeChunks(source, riff, fd, error, replaced, list, true);
+}
+
+bool RmpTags::rewriteKeepingInfo(const std::string &source, const RiffFile &riff, int fd, std::string *error,
+                                 const std::vector<std::string> &replaced, const std::string &trailing)
+{
+    return writeChunks(source, riff, fd, error, replaced, trailing, false);
 }
 
 } // namespace engine

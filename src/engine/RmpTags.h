@@ -47,6 +47,11 @@ class RmpTags
     static bool rewrite(const std::string &source, const RiffFile &riff, int fd, const TagFields &fields,
                         bool writeV1, std::string *error, const std::vector<std::string> &replaced = {},
                         const std::string &trailing = {});
+    // The same with every chunk but those in `replaced` copied as it is, the
+    // LIST/INFO chunk too. Any thread.
+    static bool rewriteKeepingInfo(const std::string &source, const RiffFile &riff, int fd,
+                                   std::string *error, const std::vector<std::string> &replaced,
+                                   const std::string &trailing);
 };
 
 } // namespace engine

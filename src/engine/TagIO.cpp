@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ContentProbe.h"
 #include "ConvertersTempFile.h"
@@ -112,6 +114,77 @@ void applyId3v2(TagLib::ID3v2::Tag *tag, const TagFields &f, TagLib::ID3v2::Vers
     }
 }
 
+// What one write changes: the fields (all of them, or none when null) and the
+// ReplayGain fields (none when null).
+struct Edit {
+    const TagFields *fields = nullptr;
+    const GainTags *gains = nullptr;
+    bool writeV1 = false;
+    bool writeV2 = false;
+};
+
+const char *const kGainNames[] = {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "REPLAYGAIN_ALBUM_GAIN",
+                                  "REPLAYGAIN_ALBUM_PEAK"};
+
+// The four values as text, in the order of kGainNames; empty for one not written.
+std::vector<std::string> gainTexts(const GainTags &g)
+{
+    const auto gain = [](double db) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f dB", db);
+        return std::string(text);
+    };
+    const auto peak = [](double linear) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", linear);
+        return std::string(text);
+    };
+    return {gain(g.trackGain), peak(g.trackPeak), g.albumGain ? gain(*g.albumGain) : std::string(),
+            g.albumGain && g.albumPeak ? peak(*g.albumPeak) : std::string()};
+}
+
+std::vector<std::string> gainNames()
+{
+    return {std::begin(kGainNames), std::end(kGainNames)};
+}
+
+bool isGainName(const String &name)
+{
+    const String upper = name.upper();
+    for (const char *n : kGainNames)
+        if (upper == n)
+            return true;
+    return false;
+}
+
+void applyGains(TagLib::ID3v2::Tag *tag, const GainTags &g)
+{
+    TagLib::ID3v2::FrameList old;
+    for (TagLib::ID3v2::Frame *frame : tag->frameList("TXXX"))
+        if (const auto *t = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame *>(frame);
+            t && isGainName(t->description()))
+            old.append(frame);
+    for (TagLib::ID3v2::Frame *frame : old)
+        tag->removeFrame(frame);
+    const std::vector<std::string> texts = gainTexts(g);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty())
+            continue;
+        auto *frame = new TagLib::ID3v2::UserTextIdentificationFrame(String::Latin1);
+        frame->setDescription(kGainNames[i]);
+        frame->setText(String(texts[i], String::Latin1));
+        tag->addFrame(frame);
+    }
+}
+
+void applyEdit(TagLib::ID3v2::Tag *tag, const Edit &e, TagLib::ID3v2::Version version)
+{
+    if (e.fields)
+        applyId3v2(tag, *e.fields, version);
+    if (e.gains)
+        applyGains(tag, *e.gains);
+}
+
 // Whether a tag stands where TagLib reads MPEG tags: ID3v2 at the start,
 // ID3v1 or APEv2 at the end. Without one TagLib looks for an ID3v2 tag up to
 // the first frame it accepts, and it accepts no free-format frame: an untagged
@@ -153,8 +226,11 @@ std::optional<TagFields> readMpeg(const std::string &path, std::string *error)
     }
     if (const auto extended = Id3v2ExtendedTag::read(path); extended && !extended->isEmpty())
         return fromTag(*extended);
+    // A tag that holds no field (only ReplayGain values, say) leaves the word
+    // to the tags after it.
     if (file.hasID3v2Tag() && !file.ID3v2Tag()->isEmpty())
-        return fromTag(*file.ID3v2Tag());
+        if (TagFields f = fromTag(*file.ID3v2Tag()); !f.empty())
+            return f;
     if (file.hasID3v1Tag() && !file.ID3v1Tag()->isEmpty()) {
         TagFields f = fromTag(*file.ID3v1Tag());
         const unsigned number = file.ID3v1Tag()->genreNumber();
@@ -210,7 +286,8 @@ std::optional<TagFields> readWav(const std::string &path, std::string *error)
     if (const std::string id3 = id3ChunkBytes(path, *riff); !id3.empty()) {
         Id3ChunkTag tag(id3);
         if (tag.file.hasID3v2Tag() && !tag.file.ID3v2Tag()->isEmpty())
-            return fromTag(*tag.file.ID3v2Tag());
+            if (TagFields f = fromTag(*tag.file.ID3v2Tag()); !f.empty())
+                return f;
     }
     if (auto f = RmpTags::read(path, *riff))
         return f;
@@ -221,16 +298,15 @@ std::optional<TagFields> readWav(const std::string &path, std::string *error)
 // Writes the WAV source (scanned as riff) to fd with the tag: its chunks
 // copied, the INFO list and the ID3 chunk (with writeV2, or when it had one,
 // so it never wins with stale fields at the next read) written new at the end.
-bool rewriteWav(const std::string &source, const RiffFile &riff, int fd, const TagFields &f, bool writeV2,
-                std::string *error)
+bool rewriteWav(const std::string &source, const RiffFile &riff, int fd, const Edit &e, std::string *error)
 {
     std::string id3;
-    if (writeV2 || id3Chunk(riff)) {
+    if (e.writeV2 || e.gains || id3Chunk(riff)) {
         Id3ChunkTag tag(id3ChunkBytes(source, riff));
         // The chunk's tag keeps its version, as a song's does.
         const TagLib::ID3v2::Version version =
             versionToKeep(tag.file.hasID3v2Tag() ? tag.file.ID3v2Tag() : nullptr);
-        applyId3v2(tag.file.ID3v2Tag(true), f, version);
+        applyEdit(tag.file.ID3v2Tag(true), e, version);
         const ByteVector rendered = tag.file.ID3v2Tag()->render(version);
         const std::string bytes(rendered.data(), rendered.size());
         // The chunk keeps the name the file gave it ("id3 " for a new one).
@@ -240,7 +316,9 @@ bool rewriteWav(const std::string &source, const RiffFile &riff, int fd, const T
         if (bytes.size() & 1)
             id3.push_back('\0');
     }
-    return RmpTags::rewrite(source, riff, fd, f, false, error, {"id3 ", "ID3 "}, id3);
+    if (!e.fields)
+        return RmpTags::rewriteKeepingInfo(source, riff, fd, error, {"id3 ", "ID3 "}, id3);
+    return RmpTags::rewrite(source, riff, fd, *e.fields, false, error, {"id3 ", "ID3 "}, id3);
 }
 
 // Rewrites the size of the untrusted ID3v2 tag in fd so that it ends where the
@@ -288,23 +366,23 @@ enum class Fit { Written, NoRoom, Failed };
 // one and its padding: the ID3v2 bytes are overwritten in place, padded to
 // the old length, and the ID3v1 tag is overwritten or added at the end, so
 // the audio bytes are never touched and the file stays the same file.
-Fit writeMpegIfItFits(const std::string &path, const TagFields &f, bool writeV1, bool writeV2,
-                      std::string *error)
+Fit writeMpegIfItFits(const std::string &path, const Edit &e, std::string *error)
 {
     TagLib::ByteVector block;
     {
         TagLib::MPEG::File file(path.c_str(), false);
         if (!file.isValid() || file.readOnly())
             return Fit::NoRoom; // the rewrite tells why
-        writeV1 = writeV1 || file.hasID3v1Tag();
-        writeV2 = writeV2 || file.hasID3v2Tag();
+        // A write of the gains alone leaves the ID3v1 tag, which has no place for them.
+        const bool writeV1 = e.fields && (e.writeV1 || file.hasID3v1Tag());
+        const bool writeV2 = e.gains || e.writeV2 || file.hasID3v2Tag();
         if (writeV2) {
             TagLib::ID3v2::Tag *tag = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
             if (!tag)
                 return Fit::NoRoom;
             const unsigned room = tag->header()->completeTagSize();
             const TagLib::ID3v2::Version version = versionToKeep(tag);
-            applyId3v2(tag, f, version);
+            applyEdit(tag, e, version);
             // An empty tag would be cut out of the file; a tag with a footer
             // takes no padding.
             if (tag->isEmpty() || tag->header()->footerPresent())
@@ -330,7 +408,7 @@ Fit writeMpegIfItFits(const std::string &path, const TagFields &f, bool writeV1,
             block.resize(room, '\0');
         }
         if (writeV1) {
-            applyFields(file.ID3v1Tag(true), f);
+            applyFields(file.ID3v1Tag(true), *e.fields);
             if (!file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4,
                            TagLib::File::DoNotDuplicate)) {
                 *error = "The tag could not be saved.";
@@ -407,8 +485,19 @@ std::optional<TagFields> TagIO::read(const std::string &path, std::string *error
     return readMpeg(path, error);
 }
 
-bool TagIO::writeMpegInPlace(const std::string &path, const TagFields &f, bool writeV1, bool writeV2,
-                             std::string *error)
+std::string TagIO::wavId3Tag(const std::string &path)
+{
+    std::string ignored;
+    if (kindOf(path, &ignored) != SoundFileKind::Wav)
+        return {};
+    const std::optional<RiffFile> riff = RiffFile::scan(path, &ignored);
+    return riff ? id3ChunkBytes(path, *riff) : std::string();
+}
+
+namespace
+{
+
+bool writeMpegEdit(const std::string &path, const Edit &e, std::string *error)
 {
     TagText::installHandlers();
     TagLib::MPEG::File file(path.c_str(), kOnFile);
@@ -418,16 +507,16 @@ bool TagIO::writeMpegInPlace(const std::string &path, const TagFields &f, bool w
     }
     // A tag of the other version already there is kept in step, so the file
     // never holds two tags that disagree.
-    writeV1 = writeV1 || file.hasID3v1Tag();
-    writeV2 = writeV2 || file.hasID3v2Tag();
+    const bool writeV1 = e.fields && (e.writeV1 || file.hasID3v1Tag());
+    const bool writeV2 = e.gains || e.writeV2 || file.hasID3v2Tag();
     const TagLib::ID3v2::Version version = versionToKeep(file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr);
     int tags = 0;
     if (writeV2) {
-        applyId3v2(file.ID3v2Tag(true), f, version);
+        applyEdit(file.ID3v2Tag(true), e, version);
         tags |= TagLib::MPEG::File::ID3v2;
     }
     if (writeV1) {
-        applyFields(file.ID3v1Tag(true), f);
+        applyFields(file.ID3v1Tag(true), *e.fields);
         tags |= TagLib::MPEG::File::ID3v1;
     }
     if (tags && !file.save(tags, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate)) {
@@ -437,19 +526,46 @@ bool TagIO::writeMpegInPlace(const std::string &path, const TagFields &f, bool w
     return true;
 }
 
+bool writeEdit(const std::string &path, const Edit &e, std::string *error);
+
+} // namespace
+
+bool TagIO::writeMpegInPlace(const std::string &path, const TagFields &f, bool writeV1, bool writeV2,
+                             std::string *error)
+{
+    return writeMpegEdit(path, Edit{&f, nullptr, writeV1, writeV2}, error);
+}
+
 bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, bool writeV2, std::string *error)
 {
+    return writeEdit(path, Edit{&f, nullptr, writeV1, writeV2}, error);
+}
+
+bool TagIO::writeGains(const std::string &path, const GainTags &gains, std::string *error)
+{
+    return writeEdit(path, Edit{nullptr, &gains, false, true}, error);
+}
+
+namespace
+{
+
+bool writeEdit(const std::string &path, const Edit &e, std::string *error)
+{
     TagText::installHandlers();
-    const SoundFileKind kind = kindOf(path, error);
+    const SoundFileKind kind = TagIO::kindOf(path, error);
     if (kind == SoundFileKind::Unreadable)
         return false;
+    if (!e.fields && kind == SoundFileKind::Rmp) {
+        *error = "An RMP file's tag has no place for ReplayGain values.";
+        return false;
+    }
     // Through a link, the file it points to is the one to replace.
     char *resolved = realpath(path.c_str(), nullptr);
     if (resolved) {
         const std::string target = resolved;
         free(resolved);
         if (target != path)
-            return write(target, f, writeV1, writeV2, error);
+            return writeEdit(target, e, error);
     }
     // The copy replaces the file by a rename, which the folder allows even
     // for a file its owner made read-only: the file's own mode decides.
@@ -485,7 +601,7 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
 
     // A tag that fits in the room of the old one goes straight into the file.
     if (kind == SoundFileKind::Mpeg && mpeg.untrustedTagAt < 0) {
-        switch (writeMpegIfItFits(path, f, writeV1, writeV2, error)) {
+        switch (writeMpegIfItFits(path, e, error)) {
         case Fit::Written:
             return true;
         case Fit::Failed:
@@ -512,9 +628,9 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
         byCopy = FileIdentity::copyTo(path, temp->fd());
     bool ok = false;
     if (kind == SoundFileKind::Rmp) {
-        ok = RmpTags::rewrite(path, *riff, temp->fd(), f, writeV1, error);
+        ok = RmpTags::rewrite(path, *riff, temp->fd(), *e.fields, e.writeV1, error);
     } else if (kind == SoundFileKind::Wav) {
-        ok = rewriteWav(path, *riff, temp->fd(), f, writeV2, error);
+        ok = rewriteWav(path, *riff, temp->fd(), e, error);
     } else {
         const std::optional<SoundFile> source = SoundFile::open(path, error);
         errno = 0;
@@ -529,9 +645,11 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
             ok = endTagAtAudio(temp->fd(), mpeg, error);
         temp->closeFd();
         if (ok && xiphKind(kind) != XiphKind::None)
-            ok = XiphTags::writeInPlace(temp->path(), xiphKind(kind), f, error);
+            ok = e.fields ? XiphTags::writeInPlace(temp->path(), xiphKind(kind), *e.fields, error)
+                          : XiphTags::writeGainsInPlace(temp->path(), xiphKind(kind), gainNames(),
+                                                        gainTexts(*e.gains), error);
         else if (ok)
-            ok = writeMpegInPlace(temp->path(), f, writeV1, writeV2, error);
+            ok = writeMpegEdit(temp->path(), e, error);
     }
     if (!ok)
         return false;
@@ -540,5 +658,7 @@ bool TagIO::write(const std::string &path, const TagFields &f, bool writeV1, boo
     temp->closeFd();
     return FileIdentity::writeInto(temp->path(), path, error);
 }
+
+} // namespace
 
 } // namespace engine

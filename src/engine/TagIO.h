@@ -11,6 +11,15 @@
 namespace engine
 {
 
+// ReplayGain 2.0 values as a write stores them: gains in dB against the
+// -18 LUFS reference, peaks linear (1.0 full scale).
+struct GainTags {
+    double trackGain = 0.0;
+    double trackPeak = 0.0;
+    std::optional<double> albumGain; // none: the file keeps no album gain
+    std::optional<double> albumPeak;
+};
+
 enum class SoundFileKind { Unreadable, Mpeg, Wav, Rmp, Flac, Vorbis, Opus };
 
 class TagIO
@@ -36,6 +45,15 @@ class TagIO
     static bool write(const std::string &path, const TagFields &fields, bool writeV1, bool writeV2,
                       std::string *error);
 
+    // Writes the ReplayGain fields (REPLAYGAIN_TRACK_GAIN, _TRACK_PEAK,
+    // _ALBUM_GAIN, _ALBUM_PEAK: ID3v2 TXXX frames in MPEG files and in a
+    // WAV's ID3 chunk, Vorbis comments in FLAC, Ogg Vorbis and Opus) through
+    // the same path as write, so the file stays the same file and its audio
+    // bytes are not touched. Every other field stays as it is; older fields of
+    // these names (in any case) go. An RMP's tag has no place for them.
+    // Any thread.
+    static bool writeGains(const std::string &path, const GainTags &gains, std::string *error);
+
     // Writes ID3 tags straight into an MPEG file (a temporary file the caller
     // owns and renames itself). Any thread.
     static bool writeMpegInPlace(const std::string &path, const TagFields &fields, bool writeV1, bool writeV2,
@@ -45,6 +63,10 @@ class TagIO
     // Vorbis, Opus, else MPEG when it can be read at all; Unreadable with
     // *error set). Any thread.
     static SoundFileKind kindOf(const std::string &path, std::string *error = nullptr);
+
+    // The ID3v2 tag a WAV keeps in its ID3 chunk, as bytes; empty when the
+    // file is no WAV, has none or it cannot be trusted. Any thread.
+    static std::string wavId3Tag(const std::string &path);
 };
 
 } // namespace engine

@@ -148,4 +148,28 @@ bool XiphTags::writeInPlace(const std::string &path, XiphKind kind, const TagFie
     return true;
 }
 
+bool XiphTags::writeGainsInPlace(const std::string &path, XiphKind kind,
+                                 const std::vector<std::string> &names,
+                                 const std::vector<std::string> &values, std::string *error)
+{
+    TagLib::FileStream stream(path.c_str());
+    const Opened o = openXiph(&stream, kind, true);
+    if (!o.file || !o.file->isValid() || o.file->readOnly() || !o.comment) {
+        *error = "TagLib cannot handle this file.";
+        return false;
+    }
+    // Field names are kept upper case by TagLib: one removal takes every case.
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+        o.comment->removeFields(TagLib::String(names[i], TagLib::String::UTF8));
+        if (!values[i].empty())
+            o.comment->addField(TagLib::String(names[i], TagLib::String::UTF8),
+                                TagLib::String(values[i], TagLib::String::UTF8));
+    }
+    if (!o.file->save()) {
+        *error = "The tag could not be saved.";
+        return false;
+    }
+    return true;
+}
+
 } // namespace engine

@@ -5,6 +5,7 @@
 // there); every other field a file holds is kept as it is.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "TagFields.h"
 #include "XiphFile.h"
@@ -20,6 +21,11 @@ struct XiphTags {
     // owns and renames itself). Any thread.
     static bool writeInPlace(const std::string &path, XiphKind kind, const TagFields &fields,
                              std::string *error);
+    // Replaces the fields of these names (in any case) with the given values
+    // (an empty value: the field goes), every other field kept. Any thread.
+    static bool writeGainsInPlace(const std::string &path, XiphKind kind,
+                                  const std::vector<std::string> &names,
+                                  const std::vector<std::string> &values, std::string *error);
 };
 
 } // namespace engine

@@ -263,6 +263,44 @@ VBMP3_API int vbmp3_getTrackChanges(void);
 VBMP3_API int vbmp3_getTrackInfo(TrackInfo *info);
 VBMP3_API int vbmp3_getTrackPath(char *buffer, int size);
 
+/* Loudness (EBU R128: ITU-R BS.1770 integrated loudness and true peak) of a
+ * song, measured from its decoded sound on the calling thread (it takes as
+ * long as decoding the whole file; call it from a worker thread).
+ *   *loudness  hundredths of LUFS (-2300 is -23 LUFS);
+ *   *truePeak  hundred-thousandths of full scale (100000 is 0 dBTP).
+ * progress, when given, is called on the same thread with 0..1000 as the file
+ * is read; its returning 0 stops the measurement (not OK). Not OK, with the
+ * last error set, for a file that cannot be decoded or is silent.
+ * set != 0 also counts the song towards that album set: vbmp3_loudnessBegin
+ * gives a new empty set (at most 64 at once), vbmp3_loudnessTotal the
+ * loudness and true peak of all songs measured into it, gated as one
+ * programme, and vbmp3_loudnessEnd drops it. Any thread. */
+typedef int (*vbmp3_Progress)(void *context, int permille);
+VBMP3_API int vbmp3_measureLoudness(int set, const char *path, int *loudness, int *truePeak,
+                                    vbmp3_Progress progress, void *context);
+VBMP3_API int vbmp3_loudnessBegin(int *set);
+VBMP3_API int vbmp3_loudnessTotal(int set, int *loudness, int *truePeak);
+VBMP3_API int vbmp3_loudnessEnd(int set);
+/* The caller's table of measured songs. For a song whose tags store no gain,
+ * an open (vbmp3_open, vbmp3_setNext) asks lookup, on the opening thread,
+ * for the song's measured loudness and true peak in vbmp3_measureLoudness'
+ * units; a non-zero result makes -18 LUFS minus that loudness the song's track
+ * gain and the true peak its peak, used as stored ones are. lookup must not
+ * call the engine. A null lookup removes it. Any thread. */
+/* Writes ReplayGain 2.0 values into the file's tag, through the same path as
+ * vbmp3_setTagInfoEX (the file stays the same file, its audio bytes are not
+ * touched): REPLAYGAIN_TRACK_GAIN and _TRACK_PEAK, and with album != 0
+ * REPLAYGAIN_ALBUM_GAIN and _ALBUM_PEAK (without, older album values go), as
+ * ID3v2 TXXX frames for MPEG files and a WAV's ID3 chunk, as Vorbis comments
+ * for FLAC, Ogg Vorbis and Opus; every other field stays. Gains in
+ * hundredths of a dB against -18 LUFS, peaks as vbmp3_measureLoudness gives
+ * them. Not OK for an RMP file (its tag has no place for them) and wherever
+ * vbmp3_setTagInfoEX would fail. Any thread. */
+VBMP3_API int vbmp3_writeReplayGain(const char *path, int trackGain, int trackPeak, int album, int albumGain,
+                                    int albumPeak);
+typedef int (*vbmp3_GainLookup)(void *context, const char *path, int *loudness, int *truePeak);
+VBMP3_API int vbmp3_setMeasuredGains(vbmp3_GainLookup lookup, void *context);
+
 #ifdef __cplusplus
 }
 #endif

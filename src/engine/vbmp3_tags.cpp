@@ -1,4 +1,5 @@
 // The tag functions of the C interface, over TagIO.
+#include <cstdlib>
 #include <cstring>
 
 #include "EngineInternal.h"
@@ -88,6 +89,36 @@ extern "C" VBMP3_API int vbmp3_setTagInfoEX(const char *path, const TagInfo *tag
         fields.track = tag->TrackNumber > 0 ? tag->TrackNumber : 0;
         std::string error;
         if (!engine::TagIO::write(path, fields, writeV1 != 0, writeV2 != 0, &error)) {
+            engine::setLastError(error);
+            return 0;
+        }
+        return 1;
+    });
+}
+
+// Any thread.
+extern "C" VBMP3_API int vbmp3_writeReplayGain(const char *path, int trackGain, int trackPeak, int album,
+                                               int albumGain, int albumPeak)
+{
+    return engine::guarded([&]() -> int {
+        if (!path || !*path) {
+            engine::setLastError("No file was given.");
+            return 0;
+        }
+        if (std::abs(trackGain) > 6400 || std::abs(albumGain) > 6400 || trackPeak < 0 || albumPeak < 0 ||
+            trackPeak > 6400000 || albumPeak > 6400000) {
+            engine::setLastError("The ReplayGain values are out of range.");
+            return 0;
+        }
+        engine::GainTags gains;
+        gains.trackGain = trackGain / 100.0;
+        gains.trackPeak = trackPeak / 100000.0;
+        if (album) {
+            gains.albumGain = albumGain / 100.0;
+            gains.albumPeak = albumPeak / 100000.0;
+        }
+        std::string error;
+        if (!engine::TagIO::writeGains(path, gains, &error)) {
             engine::setLastError(error);
             return 0;
         }

@@ -15,8 +15,10 @@
 #include "effects/EffectPanel.h"
 #include "equalizer/GraphicEqualizer.h"
 #include "player/Histories.h"
+#include "player/MeasuredLoudness.h"
 #include "player/Player.h"
 #include "player/Sequencer.h"
+#include "player/SongLoudnessScan.h"
 #include "player/Startup.h"
 #include "settings/Options.h"
 #include "settings/Properties.h"
@@ -69,6 +71,10 @@ struct ProgramLogic {
     tags::TagEditorModel tagEditor;
     songlist::SongList songs;
     player::Player player;
+    // The loudness of songs that store no gain, measured as they play.
+    player::MeasuredLoudness measured{dir, engine};
+    // The Song List's loudness scan and ReplayGain tag write.
+    player::SongLoudnessScan loudnessScan{engine, player.prompts(), songs, measured};
     player::Sequencer sequencer;
     songlist::FileOpener opener;
     player::Startup startup;
@@ -98,6 +104,8 @@ struct ProgramLogic {
         const auto apply = [this] {
             const settings::Loudness &l = settings.loudness;
             player.applyLoudness(l.mode(), l.preampTenths(), l.untaggedTenths(), l.preventClipping());
+            measured.attach();
+            measured.setMeasuring(l.mode() != settings::Loudness::Off);
         };
         QObject::connect(&settings.loudness, &settings::Loudness::changed, &player, apply);
         QObject::connect(&settings, &settings::Settings::loaded, &player, apply);

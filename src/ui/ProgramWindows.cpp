@@ -45,8 +45,8 @@ ProgramWindows::ProgramWindows(program::ProgramLogic &p)
       genreFrame(p.genres, p.songs, form3.genreFrameHost()), tray(form1.windowIcon()),
       desktop({form1, form3, form4, form5, form6, bind6, p.options, p.places, p.desktop, p.player.display(),
                tray}),
-      effects(form1, p.effects), convertProgress(p.conversions, &form1), inputWatch(p.player.monitor()),
-      mainShownWatch(*this)
+      effects(form1, p.effects), convertProgress(p.conversions, &form1),
+      loudnessProgress(p.loudnessScan, form2), inputWatch(p.player.monitor()), mainShownWatch(*this)
 {
     QCoreApplication::instance()->installEventFilter(&inputWatch);
     // Start-up shows the sub-windows whose open flag was stored as 1; before

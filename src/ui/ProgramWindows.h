@@ -15,6 +15,7 @@
 #include "ui/GenreFrame.h"
 #include "ui/ListMenuBinding.h"
 #include "ui/Logic.h"
+#include "ui/LoudnessScanWindow.h"
 #include "ui/MainMenuBinding.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBinding.h"
@@ -68,6 +69,8 @@ struct ProgramWindows {
     ui::EffectBinding effects;
     // The conversions' progress window, over the main window.
     ui::ConvertWindow convertProgress;
+    // The Song List's loudness scan: its List1 menu item and progress window.
+    ui::LoudnessScanWindow loudnessProgress;
 
   private:
     // The user's input (a click, a key, a wheel turn, a drop, in any of the

@@ -8,6 +8,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/relativevolumeframe.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <ebur128.h>
@@ -21,6 +22,7 @@
 #include <random>
 #include <thread>
 
+#include "LoudnessSignals.h"
 #include "PlaybackHelpers.h"
 #include "ReplayGain.h"
 #include "TestSupport.h"
@@ -233,6 +235,30 @@ TEST_F(Loudness, GainsAreReadFromEveryPlaceTaggersPutThem)
     ASSERT_TRUE(writeBytes(path("junk.mp3"), randomBytes(4000, 7)));
     EXPECT_TRUE(ReplayGain::read(path("junk.mp3")).empty());
     EXPECT_TRUE(ReplayGain::read(path("missing.mp3")).empty());
+}
+
+TEST_F(Loudness, AWavKeepsItsGainsInItsId3Chunk)
+{
+    ASSERT_TRUE(writeToneWav(path("tagged.wav"), 440, 0.5));
+    {
+        TagLib::RIFF::WAV::File file(path("tagged.wav").c_str(), false);
+        ASSERT_TRUE(file.isValid());
+        addTxxx(file.ID3v2Tag(), "replaygain_track_gain", "-4.25 dB");
+        addTxxx(file.ID3v2Tag(), "REPLAYGAIN_TRACK_PEAK", "0.5");
+        addTxxx(file.ID3v2Tag(), "REPLAYGAIN_ALBUM_GAIN", "-2 dB");
+        ASSERT_TRUE(file.save(TagLib::RIFF::WAV::File::ID3v2));
+    }
+    const StoredGain g = ReplayGain::read(path("tagged.wav"));
+    ASSERT_TRUE(g.trackGain && g.trackPeak && g.albumGain);
+    EXPECT_DOUBLE_EQ(*g.trackGain, -4.25);
+    EXPECT_DOUBLE_EQ(*g.trackPeak, 0.5);
+    EXPECT_DOUBLE_EQ(*g.albumGain, -2.0);
+    // The level heard follows it.
+    ASSERT_TRUE(ok(vbmp3_setReplayGain(1, 0, 0, 1)));
+    TrackInfo info{};
+    ASSERT_TRUE(ok(vbmp3_open(path("tagged.wav").c_str(), &info)));
+    EXPECT_NEAR(appliedDb(), -4.25, 0.005);
+    vbmp3_close();
 }
 
 TEST_F(Loudness, LameHeaderGainIsTheLastResort)
@@ -482,41 +508,6 @@ TEST_F(Loudness, AChangeWhilePlayingGlidesWithoutAClick)
         ASSERT_LE(std::fabs(x[i] - x[i - 1]), maxStep) << "at frame " << i;
     EXPECT_NEAR(db(rms(std::vector<float>(x.end() - kRate, x.end()))) - db(0.25 / std::sqrt(2.0)), -12.0,
                 0.05);
-}
-
-// Integrated loudness (EBU R128) of interleaved stereo frames, LUFS.
-double lufs(const std::vector<float> &interleaved, int rate)
-{
-    ebur128_state *st = ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I);
-    ebur128_add_frames_float(st, interleaved.data(), interleaved.size() / 2);
-    double out = 0;
-    ebur128_loudness_global(st, &out);
-    ebur128_destroy(&st);
-    return out;
-}
-
-// Pink noise (Paul Kellett's filter over white noise), the same for a seed.
-std::vector<float> pinkNoise(double seconds, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> white(-1.0, 1.0);
-    const size_t frames = static_cast<size_t>(seconds * kRate);
-    std::vector<float> out(frames * 2);
-    for (int c = 0; c < 2; ++c) {
-        double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
-        for (size_t i = 0; i < frames; ++i) {
-            const double w = white(gen);
-            b0 = 0.99886 * b0 + w * 0.0555179;
-            b1 = 0.99332 * b1 + w * 0.0750759;
-            b2 = 0.96900 * b2 + w * 0.1538520;
-            b3 = 0.86650 * b3 + w * 0.3104856;
-            b4 = 0.55000 * b4 + w * 0.5329522;
-            b5 = -0.7616 * b5 - w * 0.0168980;
-            out[i * 2 + c] = static_cast<float>((b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362) * 0.11);
-            b6 = w * 0.115926;
-        }
-    }
-    return out;
 }
 
 // Songs at -30, -23 and -14 LUFS with ReplayGain 2.0 track gains (-18 LUFS
