@@ -469,7 +469,24 @@ void Playback::checkOutput()
 // Render thread, mutex_ held. Each event in each phase, and what it does to
 // the stages on the way: a sound that is heard is never cut off, but ramped
 // down first (RampingOut), and what follows the ramp is decided by the calls
-// made meanwhile.
+// made meanwhile. "restart" plays from a place at once (Playing), "ramp" ramps
+// down to what follows it; "-" leaves the phase as it is.
+//
+//                 Play          Stop       Pause         Resume              Seek
+//   Stopped       restart(0)    -          -             -                   -
+//   Playing       ramp Restart  ramp Stop  ramp Pause    -                   ramp Restart
+//   Ramp Restart  restart(0)    ramp Stop  ramp Pause    -                   new place
+//   Ramp Pause    restart(0)    ramp Stop  -             Ramp Restart when   new place
+//                                                        a place waits, else
+//                                                        Playing
+//   Ramp Stop     restart(0)    ramp Stop  -             -                   -
+//   Draining      restart(0)    Stopped    Paused        -                   restart(place)
+//   Paused        restart(0)    Stopped    -             restart(place), or  new place
+//                                                        Draining, Playing
+//
+// RampDone ends a ramp (Restart: restart(place); Pause: Paused; Stop:
+// Stopped), Rendered takes Playing to Draining, EndHeard Draining to Stopped,
+// and Fault any phase to Failed.
 void Playback::advance(const Event &e)
 {
     RenderState &s = render_;

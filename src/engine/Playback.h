@@ -140,7 +140,7 @@ class Playback : public FrameSource
     };
     enum class AfterRamp { Stop, Pause, Restart };
     // The render thread's phase with what belongs to it. Guarded by mutex_;
-    // changed by advance() alone.
+    // changed only from advance(), which holds the whole table of changes.
     struct RenderState {
         Phase phase = Phase::Stopped;
         AfterRamp after = AfterRamp::Stop; // RampingOut
