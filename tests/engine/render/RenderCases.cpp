@@ -353,9 +353,15 @@ bool renderCase(const Case &c, const std::string &in, const std::string &out)
         }
     };
     Driver driver(*playback, output);
-    const auto tell = [&](const char *when) {
-        log << when << ": taken " << output.taken() << " state " << playback->state() << " track frame "
-            << playback->heardTrackFrame() << " changes " << playback->heardChanges() << "\n";
+    // Right after a call the render thread may or may not have applied it,
+    // so only what the call itself shows is told then: the state, and the
+    // place of a paused track.
+    const auto tell = [&](const char *when, bool atCall = false) {
+        const int state = playback->state();
+        log << when << ": taken " << output.taken() << " state " << state;
+        if (!atCall || state == engine::Playback::Paused)
+            log << " track frame " << playback->heardTrackFrame();
+        log << " changes " << playback->heardChanges() << "\n";
     };
     playback->play();
     for (const Action &a : c.actions) {
@@ -366,7 +372,7 @@ bool renderCase(const Case &c, const std::string &in, const std::string &out)
         }
         tell("before call");
         a.call(*playback);
-        tell("after call");
+        tell("after call", true);
         if (a.drainAfter) {
             driver.drain(onChange);
             tell("drained");
