@@ -95,16 +95,10 @@ Playback::~Playback()
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        quit_ = true;
         quitting_.store(true);
     }
-    cv_.notify_all();
-    {
-        std::lock_guard<std::mutex> lock(ringMutex_);
-    }
-    ringCv_.notify_all();
-    producerWake_.fetch_add(1);
-    futexWakeAll(producerWake_);
+    renderWake_.notify();
+    consumerWake_.notify();
     if (thread_.joinable())
         thread_.join();
     // Released, not stopped: a closed track (and the program's end) goes
@@ -130,41 +124,43 @@ std::string Playback::takeDeviceLoss()
     return fault;
 }
 
-void Playback::post(Request r, int newState)
+void Playback::post(Event e, int newState)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (failed_)
+        if (render_.phase == Phase::Failed)
             return; // the render thread has ended this playback; it stays stopped
-        r.nextCalls = nextCalls_;
-        requests_.push_back(r);
+        e.nextCalls = nextCalls_;
+        requests_.push_back(e);
         endAt_.store(-1, std::memory_order_release);
+        // A paused track shows a new place at once.
+        seekShown_ = e.kind == Event::Seek && state() == Paused ? e.frame : -1;
         if (newState >= 0)
             state_.store(newState, std::memory_order_release);
     }
-    cv_.notify_all();
+    renderWake_.notify();
 }
 
 void Playback::play()
 {
-    post({Request::Play, 0}, Playing);
+    post({Event::Play}, Playing);
 }
 
 void Playback::stop()
 {
-    post({Request::Stop, 0}, Stopped);
+    post({Event::Stop}, Stopped);
 }
 
 void Playback::pause()
 {
     if (state() == Playing)
-        post({Request::Pause, 0}, Paused);
+        post({Event::Pause}, Paused);
 }
 
 void Playback::resume()
 {
     if (state() == Paused)
-        post({Request::Resume, 0}, Playing);
+        post({Event::Resume}, Playing);
 }
 
 void Playback::seek(int64_t frame)
@@ -173,18 +169,7 @@ void Playback::seek(int64_t frame)
     // before a change that is not heard yet). Its end is applied where the
     // seek is made: the length may still be an estimate now (see
     // Decoder::totalFrames).
-    frame = std::max<int64_t>(frame, 0);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (failed_)
-            return;
-        requests_.push_back({Request::Seek, frame});
-        endAt_.store(-1, std::memory_order_release);
-        // A paused track shows its new place at once.
-        if (state() == Paused)
-            pendingSeek_ = frame;
-    }
-    cv_.notify_all();
+    post({Event::Seek, std::max<int64_t>(frame, 0)}, -1);
 }
 
 int64_t Playback::heardTrackFrame()
@@ -193,8 +178,11 @@ int64_t Playback::heardTrackFrame()
         std::lock_guard<std::mutex> lock(mutex_);
         if (state() == Stopped)
             return 0;
-        if (state() == Paused && pendingSeek_ >= 0)
-            return std::min(pendingSeek_, std::max<int64_t>(0, heardTotalFrames() - 1));
+        // Paused with a place to go on from (sought while paused, or before
+        // the pause took hold): that place.
+        const int64_t place = seekShown_ >= 0 ? seekShown_ : render_.place;
+        if (state() == Paused && place >= 0)
+            return std::min(place, std::max<int64_t>(0, heardTotalFrames() - 1));
     }
     const int64_t heard = output_->heardFrames();
     std::lock_guard<std::mutex> lock(markerMutex_);
@@ -261,7 +249,7 @@ void Playback::setNext(std::unique_ptr<Decoder> next, const std::string &path, b
         if (settles)
             ++nextCalls_;
     }
-    cv_.notify_all();
+    renderWake_.notify();
     // The one it replaces closes here, outside the lock.
 }
 
@@ -309,13 +297,19 @@ long Playback::pull(float *out, long frames)
 
 void Playback::waitForFrames(std::chrono::milliseconds timeout)
 {
-    std::unique_lock<std::mutex> lock(ringMutex_);
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    // Published before the ring is looked at (the producer writes, then reads
+    // this): one of the two sees the other.
     consumerWaiting_.store(true);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    ringCv_.wait_for(lock, timeout, [this] {
-        return ring_.available() >= wakeFrames_ || (producerIdle_.load() && ring_.available() > 0) ||
-               quitting_.load();
-    });
+    for (;;) {
+        const uint32_t mark = consumerWake_.mark();
+        if (ring_.available() >= wakeFrames_ || (producerIdle_.load() && ring_.available() > 0) ||
+            quitting_.load())
+            break;
+        if (!consumerWake_.waitUntil(mark, until))
+            break;
+    }
     consumerWaiting_.store(false);
 }
 
@@ -325,21 +319,15 @@ void Playback::framesTaken()
     // asked for, not on every pull: it then has a refill's worth of work.
     std::atomic_thread_fence(std::memory_order_seq_cst);
     const long wakeFill = producerWakeFill_.load();
-    if (wakeFill >= 0 && ring_.available() <= wakeFill) {
-        producerWake_.fetch_add(1);
-        futexWakeAll(producerWake_);
-    }
+    if (wakeFill >= 0 && ring_.available() <= wakeFill)
+        renderWake_.notify();
 }
 
 void Playback::wakeConsumer(bool force)
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (consumerWaiting_.load() && (force || ring_.available() >= wakeFrames_)) {
-        {
-            std::lock_guard<std::mutex> lock(ringMutex_);
-        }
-        ringCv_.notify_all();
-    }
+    if (consumerWaiting_.load() && (force || ring_.available() >= wakeFrames_))
+        consumerWake_.notify();
 }
 
 void Playback::run()
@@ -359,8 +347,10 @@ void Playback::run()
     } catch (...) {
         fail("Playback stopped after a fault.");
     }
+    // Failed: calls are refused, so nothing but the close comes.
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [this] { return quit_; });
+    while (!quitting_.load())
+        sleepUntilEvent(lock, std::chrono::seconds(1));
 }
 
 // Render thread, after an exception left renderLoop.
@@ -369,15 +359,9 @@ void Playback::fail(const std::string &reason, bool deviceLost)
     setLastError(reason);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        failed_ = true;
         if (deviceLost)
             deviceLoss_ = reason;
-        requests_.clear();
-        mode_ = Mode::Idle;
-        rampingOut_ = false;
-        ending_ = false;
-        endAt_.store(-1, std::memory_order_release);
-        state_.store(Stopped, std::memory_order_release);
+        advance({Event::Fault});
     }
     producerIdle_.store(true);
     wakeConsumer(true);
@@ -393,14 +377,14 @@ void Playback::fail(const std::string &reason, bool deviceLost)
 void Playback::renderLoop()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!quit_) {
+    while (!quitting_.load()) {
         while (!requests_.empty()) {
-            const Request r = requests_.front();
+            const Event e = requests_.front();
             requests_.pop_front();
-            apply(r);
+            advance(e);
         }
-        const bool rendering = !ending_ && (mode_ == Mode::Running || rampingOut_);
-        if (rendering) {
+        const Phase phase = render_.phase;
+        if (phase == Phase::Playing || phase == Phase::RampingOut) {
             // A real-time output starts once the ring is as full as it is
             // kept (writeToRing starts it), so that its first periods never
             // find it empty; any other output at once.
@@ -414,23 +398,20 @@ void Playback::renderLoop()
         }
         producerIdle_.store(true);
         wakeConsumer(true);
-        if (ending_ && mode_ == Mode::Running) {
+        if (phase == Phase::Draining) {
             if (!outputRunning_)
                 startOutput(lock);
             checkOutput();
-            if (output_->heardFrames() >= endIndex_) {
-                // The last frame has been heard: the track is over by itself.
-                ending_ = false;
-                endAt_.store(-1, std::memory_order_release);
-                mode_ = Mode::Idle;
-                if (state() == Playing)
-                    state_.store(Stopped, std::memory_order_release);
+            if (output_->heardFrames() >= render_.endIndex) {
+                advance({Event::EndHeard});
                 continue;
             }
-            cv_.wait_for(lock, std::chrono::milliseconds(5));
+            // The heard count moves with the output's clock, which tells no
+            // one: it is looked at again soon.
+            sleepUntilEvent(lock, std::chrono::milliseconds(5));
             continue;
         }
-        // Idle or paused: let the output play what it has, then stop it.
+        // Stopped or paused: let the output play what it has, then stop it.
         if (!outputRunning_ && ring_.available() > 0) {
             startOutput(lock);
             continue;
@@ -444,9 +425,22 @@ void Playback::renderLoop()
             outputRunning_ = false;
             continue;
         }
-        cv_.wait_for(lock, outputRunning_ ? std::chrono::milliseconds(10) : std::chrono::milliseconds(1000),
-                     [this] { return quit_ || !requests_.empty(); });
+        // A running output is looked at for its end (and its device's loss)
+        // as it plays out what it holds; an idle one waits for a call.
+        sleepUntilEvent(lock,
+                        outputRunning_ ? std::chrono::milliseconds(10) : std::chrono::milliseconds(1000));
     }
+}
+
+void Playback::sleepUntilEvent(std::unique_lock<std::mutex> &lock, std::chrono::microseconds most)
+{
+    // Taken with the lock held: a call queued after this is a new count.
+    const uint32_t mark = renderWake_.mark();
+    if (quitting_.load() || !requests_.empty())
+        return;
+    lock.unlock();
+    renderWake_.waitUntil(mark, std::chrono::steady_clock::now() + most);
+    lock.lock();
 }
 
 // Render thread. With the lock given (mutex_ held), it is let go while the
@@ -473,12 +467,35 @@ void Playback::checkOutput()
         throw DeviceLost(why);
 }
 
-void Playback::apply(const Request &r)
+// Render thread, mutex_ held. Each event in each phase, and what it does to
+// the stages on the way: a sound that is heard is never cut off, but ramped
+// down first (RampingOut), and what follows the ramp is decided by the calls
+// made meanwhile. "restart" plays from a place at once (Playing), "ramp" ramps
+// down to what follows it; "-" leaves the phase as it is.
+//
+//                 Play          Stop       Pause         Resume              Seek
+//   Stopped       restart(0)    -          -             -                   -
+//   Playing       ramp Restart  ramp Stop  ramp Pause    -                   ramp Restart
+//   Ramp Restart  restart(0)    ramp Stop  ramp Pause    -                   new place
+//   Ramp Pause    restart(0)    ramp Stop  -             Ramp Restart when   new place
+//                                                        a place waits, else
+//                                                        Playing
+//   Ramp Stop     restart(0)    ramp Stop  -             -                   -
+//   Draining      restart(0)    Stopped    Paused        -                   restart(place)
+//   Paused        restart(0)    Stopped    -             restart(place), or  new place
+//                                                        Draining, Playing
+//
+// RampDone ends a ramp (Restart: restart(place); Pause: Paused; Stop:
+// Stopped), Rendered takes Playing to Draining, EndHeard Draining to Stopped,
+// and Fault any phase to Failed.
+void Playback::advance(const Event &e)
 {
-    if (r.kind == Request::Play || r.kind == Request::Stop || r.kind == Request::Seek)
+    RenderState &s = render_;
+    if (e.kind == Event::Play || e.kind == Event::Stop || e.kind == Event::Seek)
         takeBackNext();
-    if ((r.kind == Request::Stop || (r.kind == Request::Play && mode_ != Mode::Idle)) &&
-        r.nextCalls == nextCalls_) {
+    const bool stopping =
+        s.phase == Phase::Stopped || (s.phase == Phase::RampingOut && s.after == AfterRamp::Stop);
+    if ((e.kind == Event::Stop || (e.kind == Event::Play && !stopping)) && e.nextCalls == nextCalls_) {
         // The song handed was to follow this play's end; a stop, or a play
         // that starts the song again, ends that (the caller hands again). A
         // play after the open or a stop keeps it, and so does every call
@@ -487,21 +504,15 @@ void Playback::apply(const Request &r)
         next_.reset();
         nextPath_.clear();
     }
-    const bool audible = mode_ == Mode::Running && !rampingOut_ && !ending_;
-    switch (r.kind) {
-    case Request::Play:
-        mode_ = Mode::Running;
-        if (audible) {
+    switch (e.kind) {
+    case Event::Play:
+        if (s.phase == Phase::Playing) {
             // Playing already: down, then again from the start.
-            rampingOut_ = true;
-            fader_.rampOut();
-            pendingSeek_ = 0;
-            pendingFromStart_ = true;
-            pendingFadeIn_ = params_.fadeIn.load();
+            rampOut(AfterRamp::Restart, 0);
+            s.fadeIn = params_.fadeIn.load();
+            s.fromStart = true;
         } else {
-            rampingOut_ = false;
-            pendingSeek_ = -1;
-            restartAt(0, params_.fadeIn.load(), true);
+            restart(0, params_.fadeIn.load(), true);
             // Nothing is heard yet: a volume or band change made while stopped
             // holds from the first frame, with no glide from the old value.
             applyParameters();
@@ -510,62 +521,114 @@ void Playback::apply(const Request &r)
             equalizer_.settle();
         }
         break;
-    case Request::Stop:
-        mode_ = Mode::Idle;
-        pendingSeek_ = -1;
-        ending_ = false;
+    case Event::Stop:
         endAt_.store(-1, std::memory_order_release);
-        if (audible || rampingOut_) {
-            rampingOut_ = true;
-            fader_.rampOut();
+        if (s.phase == Phase::Playing || s.phase == Phase::RampingOut)
+            rampOut(AfterRamp::Stop, -1);
+        else
+            s = RenderState{};
+        break;
+    case Event::Pause:
+        if (s.phase == Phase::Playing) {
+            rampOut(AfterRamp::Pause, -1);
+            s.fromStart = false;
+        } else if (s.phase == Phase::RampingOut && s.after == AfterRamp::Restart) {
+            // The place it was ramping down to is kept for the resume.
+            rampOut(AfterRamp::Pause, s.place);
+        } else if (s.phase == Phase::Draining) {
+            // All is in the ring already: the output plays it out.
+            s.phase = Phase::Paused;
+            s.place = -1;
+            s.drained = true;
         }
         break;
-    case Request::Pause:
-        if (mode_ != Mode::Running)
-            break;
-        mode_ = Mode::Paused;
-        if (audible || rampingOut_) {
-            rampingOut_ = true;
-            fader_.rampOut();
-        }
-        break;
-    case Request::Resume:
-        if (mode_ != Mode::Paused)
-            break;
-        mode_ = Mode::Running;
-        if (pendingSeek_ >= 0) {
-            if (rampingOut_) {
-                pendingFadeIn_ = params_.fadeIn.load();
+    case Event::Resume:
+        if (s.phase == Phase::RampingOut && s.after == AfterRamp::Pause) {
+            if (s.place >= 0) {
+                s.after = AfterRamp::Restart;
+                s.fadeIn = params_.fadeIn.load();
             } else {
-                const int64_t at = pendingSeek_;
-                pendingSeek_ = -1;
-                restartAt(at, params_.fadeIn.load());
+                // Back up from wherever the ramp has come to.
+                s.phase = Phase::Playing;
+                fader_.begin(params_.fadeIn.load());
             }
-        } else if (rampingOut_) {
-            rampingOut_ = false;
-            fader_.begin(params_.fadeIn.load());
-        } else if (!ending_) {
-            fader_.begin(params_.fadeIn.load());
-        }
-        break;
-    case Request::Seek:
-        pendingFromStart_ = false;
-        if (mode_ == Mode::Paused) {
-            pendingSeek_ = r.frame;
-        } else if (mode_ == Mode::Running) {
-            if (audible) {
-                rampingOut_ = true;
-                fader_.rampOut();
-                pendingSeek_ = r.frame;
-                pendingFadeIn_ = false;
-            } else if (rampingOut_) {
-                pendingSeek_ = r.frame;
+        } else if (s.phase == Phase::Paused) {
+            if (s.place >= 0) {
+                restart(s.place, params_.fadeIn.load(), false);
+            } else if (s.drained) {
+                s.phase = Phase::Draining;
+                s.drained = false;
             } else {
-                restartAt(r.frame, false);
+                s.phase = Phase::Playing;
+                fader_.begin(params_.fadeIn.load());
             }
         }
+        break;
+    case Event::Seek:
+        if (s.phase == Phase::Paused) {
+            s.place = e.frame;
+        } else if (s.phase == Phase::RampingOut && s.after != AfterRamp::Stop) {
+            s.place = e.frame;
+            s.fromStart = false;
+        } else if (s.phase == Phase::Playing) {
+            rampOut(AfterRamp::Restart, e.frame);
+            s.fadeIn = false;
+            s.fromStart = false;
+        } else if (s.phase == Phase::Draining) {
+            restart(e.frame, false, false);
+        }
+        break;
+    case Event::RampDone:
+        if (s.after == AfterRamp::Restart) {
+            restart(s.place, s.fadeIn, s.fromStart);
+        } else if (s.after == AfterRamp::Pause) {
+            s.phase = Phase::Paused;
+            s.fromStart = false;
+        } else {
+            s = RenderState{};
+        }
+        break;
+    case Event::Rendered:
+        s.phase = Phase::Draining;
+        s.endIndex = ring_.written();
+        producerIdle_.store(true);
+        // With a call queued the caller has moved on: the end is not its.
+        if (requests_.empty())
+            endAt_.store(s.endIndex, std::memory_order_release);
+        break;
+    case Event::EndHeard:
+        // The last frame has been heard: the track is over by itself.
+        s = RenderState{};
+        endAt_.store(-1, std::memory_order_release);
+        if (state() == Playing)
+            state_.store(Stopped, std::memory_order_release);
+        break;
+    case Event::Fault:
+        requests_.clear();
+        s = RenderState{};
+        s.phase = Phase::Failed;
+        endAt_.store(-1, std::memory_order_release);
+        state_.store(Stopped, std::memory_order_release);
         break;
     }
+}
+
+// Render thread, mutex_ held: the fader takes the sound down; `after` follows
+// once it is silent.
+void Playback::rampOut(AfterRamp after, int64_t place)
+{
+    render_.phase = Phase::RampingOut;
+    render_.after = after;
+    render_.place = place;
+    fader_.rampOut();
+}
+
+// Render thread, mutex_ held: plays on from frame (see restartAt).
+void Playback::restart(int64_t frame, bool fadeIn, bool fromStart)
+{
+    render_ = RenderState{};
+    render_.phase = Phase::Playing;
+    restartAt(frame, fadeIn, fromStart);
 }
 
 // Render thread, mutex_ held: a play, stop or seek that comes while the end of
@@ -620,7 +683,7 @@ bool Playback::goOnToNext()
     StoredGain gain;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!next_ || mode_ != Mode::Running || rampingOut_ || !requests_.empty() || params_.fadeIn.load() ||
+        if (!next_ || render_.phase != Phase::Playing || !requests_.empty() || params_.fadeIn.load() ||
             params_.fadeOut.load())
             return false;
         next = std::move(next_);
@@ -673,21 +736,17 @@ void Playback::holdForNextCall()
         return;
     producerIdle_.store(true);
     wakeConsumer(true);
-    cv_.wait(lock, [this] { return quit_ || !requests_.empty() || nextCalls_ != callsAtChange_; });
+    for (;;) {
+        // Taken with the lock held: a call made after this is a new count.
+        const uint32_t mark = renderWake_.mark();
+        if (quitting_.load() || !requests_.empty() || nextCalls_ != callsAtChange_)
+            break;
+        lock.unlock();
+        renderWake_.waitUntil(mark, std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        lock.lock();
+    }
     callsAtChange_ = -1;
     producerIdle_.store(false);
-}
-
-// Render thread, mutex_ held: the ramp-out before a pause, stop or seek is done.
-void Playback::finishRamp()
-{
-    rampingOut_ = false;
-    if (mode_ == Mode::Running && pendingSeek_ >= 0) {
-        const int64_t at = pendingSeek_;
-        pendingSeek_ = -1;
-        restartAt(at, pendingFadeIn_, pendingFromStart_);
-    }
-    pendingFromStart_ = false;
 }
 
 // Render thread, mutex_ held.
@@ -713,7 +772,6 @@ void Playback::restartAt(int64_t frame, bool fadeIn, bool fromStart)
     callsAtChange_ = -1;
     trackStart_ = 0;
     previousStart_ = 0;
-    ending_ = false;
     endAt_.store(-1, std::memory_order_release);
     stretch_.clear();
     equalizer_.reset();
@@ -834,15 +892,10 @@ void Playback::renderStep()
     std::lock_guard<std::mutex> lock(mutex_);
     // While the leading silence is skipped nothing has been handed on to ramp
     // down.
-    if (rampingOut_ && (fader_.rampedOut() || decoderDone_ || skippingSilence_))
-        finishRamp();
-    if (decoderDone_ && !ending_ && mode_ == Mode::Running && !rampingOut_) {
-        ending_ = true;
-        producerIdle_.store(true);
-        endIndex_ = ring_.written();
-        if (requests_.empty())
-            endAt_.store(endIndex_, std::memory_order_release);
-    }
+    if (render_.phase == Phase::RampingOut && (fader_.rampedOut() || decoderDone_ || skippingSilence_))
+        advance({Event::RampDone});
+    if (render_.phase == Phase::Playing && decoderDone_)
+        advance({Event::Rendered});
 }
 
 void Playback::drainStretch(bool lastFrames)
@@ -927,30 +980,34 @@ void Playback::writeToRing(const float *frames, long count)
                         std::chrono::microseconds(500000L * ring_.available() / info_.sampleRate));
         // The wake-up count is read before the fill is published: a pull that
         // sees the fill and counts a wake-up after this read ends the wait.
-        uint32_t seen = producerWake_.load();
+        uint32_t seen = renderWake_.mark();
         // Published before the room is looked at again (the consumer stores
         // its read index, then reads this): one of the two sees the other.
         producerWakeFill_.store(limit - wanted);
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        // An output thread wakes the producer itself (the timeout only guards);
-        // a device callback never signals, so that output is polled when the
-        // frames wanted should have been played.
-        const auto played =
-            std::chrono::microseconds(std::max<long>(2000, 1000000L * wanted / info_.sampleRate));
-        const auto timeout = output_->wakesProducer() ? 4 * played + std::chrono::milliseconds(100)
-                             : realTime               ? played
-                                                      : std::chrono::microseconds(50000);
-        // Every wake-up is counted, also those that find too little room.
-        const auto until = std::chrono::steady_clock::now() + timeout;
+        // Every wake-up is counted, also those that find too little room (or
+        // came for a call, which waits for the block to be done).
+        const auto until = std::chrono::steady_clock::now() + roomWaitLimit(wanted);
         while (!quitting_.load() && limit - ring_.available() < wanted) {
-            const bool woken = futexWaitUntil(producerWake_, seen, until);
+            const bool woken = renderWake_.waitUntil(seen, until);
             producerWakeups_.fetch_add(1, std::memory_order_relaxed);
             if (!woken)
                 break;
-            seen = producerWake_.load();
+            seen = renderWake_.mark();
         }
         producerWakeFill_.store(-1);
     }
+}
+
+std::chrono::microseconds Playback::roomWaitLimit(long wanted) const
+{
+    // An output thread wakes the producer itself (the limit only guards); a
+    // device callback never signals, so that output is looked at when the
+    // frames wanted should have been played.
+    const auto played = std::chrono::microseconds(std::max<long>(2000, 1000000L * wanted / info_.sampleRate));
+    if (output_->wakesProducer())
+        return 4 * played + std::chrono::milliseconds(100);
+    return output_->realTime() ? played : std::chrono::microseconds(50000);
 }
 
 } // namespace engine

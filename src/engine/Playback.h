@@ -6,8 +6,12 @@
 //
 // Transport calls come from the engine's control side and are queued for the
 // render thread, which alone touches the decoder and the stages. The state a
-// caller sees (stopped, playing, paused) changes at the call itself.
-#include <condition_variable>
+// caller sees (stopped, playing, paused) changes at the call itself; what the
+// render thread is doing is one phase of its own (see Phase), moved on by
+// advance() alone. The position heard is the output's own live count.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -18,6 +22,7 @@
 #include "Decoder.h"
 #include "Equalizer.h"
 #include "Fader.h"
+#include "Futex.h"
 #include "Output.h"
 #include "Parameters.h"
 #include "ReadAhead.h"
@@ -109,10 +114,46 @@ class Playback : public FrameSource
     long framesReady() const override { return ring_.available(); }
 
   private:
-    struct Request {
-        enum Kind { Play, Stop, Pause, Resume, Seek } kind;
-        int64_t frame = 0;
-        int nextCalls = 0; // setNext calls when it was posted: a song handed after it is kept
+    // What moves the render thread from one phase to the next: a transport
+    // call (queued in the order made) or what the render thread itself meets.
+    struct Event {
+        enum Kind {
+            Play,
+            Stop,
+            Pause,
+            Resume,
+            Seek,
+            RampDone, // the fader has taken the sound down, or nothing was left to take down
+            Rendered, // the decoder's last frame is in the ring
+            EndHeard, // and it has been heard
+            Fault,    // a stage, the decoder or the output failed
+        } kind;
+        int64_t frame = 0; // Seek
+        // Transport calls: the setNext calls made when it was posted; a song
+        // handed after it is kept.
+        int nextCalls = 0;
+    };
+    enum class Phase {
+        Stopped,    // nothing rendered; the output plays out what it holds, then stops
+        Playing,    // blocks are rendered into the ring
+        RampingOut, // still rendered while the fader takes the sound down; then `after`
+        Draining,   // the song is all in the ring; its last frame is to be heard
+        Paused,     // nothing rendered; the output plays out what it holds, then stops
+        Failed,     // ended after a fault; calls are refused
+    };
+    enum class AfterRamp { Stop, Pause, Restart };
+    // The render thread's phase with what belongs to it. Guarded by mutex_;
+    // changed only from advance(), which holds the whole table of changes.
+    struct RenderState {
+        Phase phase = Phase::Stopped;
+        AfterRamp after = AfterRamp::Stop; // RampingOut
+        // RampingOut to Restart or Pause, Paused: where the song is played
+        // from when it plays again; -1: on from where it is.
+        int64_t place = -1;
+        bool fadeIn = false;    // RampingOut to Restart: the restart fades in
+        bool fromStart = false; // RampingOut to Restart or Pause: a play from the start
+        bool drained = false;   // Paused from Draining: a resume drains on
+        int64_t endIndex = 0;   // Draining (and Paused from it): the output index past the last frame
     };
     // Where the render thread went on to a next song: the output index of
     // its first frame.
@@ -128,18 +169,45 @@ class Playback : public FrameSource
         double trackFrame;    // the track frame it came from
         double trackPerFrame; // track frames per output frame (the speed)
     };
+    // A thread's one way to sleep until what it waits for may have changed:
+    // it takes a mark, looks at what it waits for, and sleeps only while no
+    // notify has come since the mark (a futex: a wake-up costs one system
+    // call on each side and takes no lock).
+    class Wake
+    {
+      public:
+        uint32_t mark() const { return count_.load(std::memory_order_acquire); }
+        void notify()
+        {
+            count_.fetch_add(1, std::memory_order_acq_rel);
+            futexWakeAll(count_);
+        }
+        // False when the deadline passed with no notify since the mark.
+        bool waitUntil(uint32_t mark, std::chrono::steady_clock::time_point deadline)
+        {
+            return futexWaitUntil(count_, mark, deadline);
+        }
+
+      private:
+        std::atomic<uint32_t> count_{0};
+    };
 
     Playback(std::unique_ptr<Decoder> decoder, std::unique_ptr<Output> output, Parameters &params,
              Analyzer &analyzer);
-    void post(Request r, int newState);
+    void post(Event e, int newState);
 
     // Render thread.
     void run();
     void renderLoop();
+    // mutex_ held: every change of phase.
+    void advance(const Event &e);
+    void rampOut(AfterRamp after, int64_t place);
+    void restart(int64_t frame, bool fadeIn, bool fromStart);
+    // mutex_ held: sleeps until an event may have come (a call queued, a next
+    // song handed, the close) or `most` has passed; not at all while a call waits.
+    void sleepUntilEvent(std::unique_lock<std::mutex> &lock, std::chrono::microseconds most);
     void fail(const std::string &reason, bool deviceLost = false);
-    void apply(const Request &r);
     void renderStep();
-    void finishRamp();
     // fromStart: a play from the start, which may skip the leading silence.
     void restartAt(int64_t frame, bool fadeIn, bool fromStart = false);
     void playSilenceAsIs();
@@ -156,6 +224,9 @@ class Playback : public FrameSource
     // The length of the song being rendered, as now known. Render thread.
     int64_t totalFrames() const { return decoder_->totalFrames(); }
     void writeToRing(const float *frames, long count);
+    // The longest the render thread sleeps waiting for room for `wanted`
+    // frames before it looks again.
+    std::chrono::microseconds roomWaitLimit(long wanted) const;
     void wakeConsumer(bool force);
     void startOutput(std::unique_lock<std::mutex> &lock);
     void startOutput();
@@ -170,35 +241,30 @@ class Playback : public FrameSource
     long targetFill_; // frames the ring is kept at for real-time outputs
     long wakeFrames_; // a waiting consumer is woken at this fill
 
-    // Guarded by mutex_: the request queue and the render thread's mode.
+    // Guarded by mutex_: the calls queued for the render thread and its phase.
     std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<Request> requests_;
-    std::atomic<int> state_{Stopped}; // written under mutex_, read anywhere
-    bool quit_ = false;
-    bool failed_ = false;    // the render thread ended this playback after a fault
+    std::deque<Event> requests_;
+    RenderState render_;
+    // What a caller sees: the state its last call asked for (written under
+    // mutex_, read anywhere), and endAt_: the render thread's endIndex while
+    // the last frames play out with no call since, else -1, so that state()
+    // sees the end the moment it is heard.
+    std::atomic<int> state_{Stopped};
+    std::atomic<int64_t> endAt_{-1};
+    // A seek made while paused, shown at once as the place (-1: none);
+    // cleared by every other call. Guarded by mutex_.
+    int64_t seekShown_ = -1;
     std::string deviceLoss_; // the device went away: why, until takeDeviceLoss hands it out
     std::atomic<bool> quitting_{false};
-    enum class Mode { Idle, Running, Paused } mode_ = Mode::Idle;
-    bool rampingOut_ = false;
-    int64_t pendingSeek_ = -1;
-    bool pendingFadeIn_ = false;
-    bool pendingFromStart_ = false; // the pending seek is a play from the start
-    bool ending_ = false;
-    int64_t endIndex_ = 0;
-    // endIndex_ while the last frames play out, else -1: lets state() see the
-    // end the moment it is heard. Cleared by every request that moves on.
-    std::atomic<int64_t> endAt_{-1};
-    bool outputRunning_ = false;
+    bool outputRunning_ = false; // render thread: the output has been started
 
-    // Between the ring's two sides, for outputs that are threads of their own.
-    std::mutex ringMutex_;
-    std::condition_variable ringCv_;
-    // The ring fill at or below which the waiting producer is to be woken; -1
-    // while it is not waiting. Written by the producer.
+    // The render thread sleeps on renderWake_ alone: a call queued, a next
+    // song handed, the close, and a pull that drained the ring to the fill it
+    // asked for (producerWakeFill_, -1 while it is not waiting for room) all
+    // notify it. An output thread waiting for frames sleeps on consumerWake_.
+    Wake renderWake_;
+    Wake consumerWake_;
     std::atomic<long> producerWakeFill_{-1};
-    // Counts the wake-ups given to the producer; it sleeps on it (a futex).
-    std::atomic<uint32_t> producerWake_{0};
     std::atomic<int64_t> producerWakeups_{0};
     std::atomic<bool> consumerWaiting_{false};
     std::atomic<bool> producerIdle_{true};
