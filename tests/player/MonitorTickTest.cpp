@@ -67,12 +67,14 @@ namespace
 {
 
 // Allocations of one tick that follows a tick in the same clock second with
-// the same position; -1 when every try crossed a second.
+// the same position; -1 when every try crossed a second. The second is taken
+// before the first tick: taken after it, a first tick just before a new second
+// would leave the new second's clock to the counted one.
 long allocationsOfAStillTick(Program &p)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        p.player.monitor().tick();
         const qint64 second = QDateTime::currentSecsSinceEpoch();
+        p.player.monitor().tick();
         const int position = p.state().PlayPosition;
         allocations = 0;
         counting = true;
