@@ -13,6 +13,7 @@
 #include "ui/ProgramWindows.h"
 #include "ui/QtPrompts.h"
 #include "ui/QtShell.h"
+#include "ui/WaylandStart.h"
 #include "ui/WindowFont.h"
 
 int main(int argc, char **argv)
@@ -21,10 +22,16 @@ int main(int argc, char **argv)
     // strip every 18 ms, the effect area, the clock). Through X shared memory
     // every such repaint first waits for a round trip to the X server; sent
     // on the connection, the few kilobytes cost less. A setting of the user's
-    // own stands.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+    // own stands. Qt reads it as it connects; programs started from here
+    // (a browser, a mixer) do not inherit it.
+    const bool noSharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (noSharedMemory)
         qputenv("QT_XCB_NO_MITSHM", "1");
+    ui::WaylandStart::beforeApplication();
     QApplication app(argc, argv);
+    ui::WaylandStart::afterApplication();
+    if (noSharedMemory)
+        qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("Lirandel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("lirandel"));
     QApplication::setFont(ui::WindowFont::standard());
