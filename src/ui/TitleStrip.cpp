@@ -24,7 +24,10 @@ void TitleStrip::setLabels(StripLabel *t, StripLabel *a)
 
 void TitleStrip::setPlace(int newLeft, int newWidth)
 {
-    if (newWidth != width) {
+    // A new width, or a scale that changed under the strip (a screen set to
+    // another scale, the window moved to another screen): drawn again, so the
+    // text stays at full resolution and the steps stay the server's.
+    if (newWidth != width || drawnForAnotherRatio()) {
         left = newLeft;
         width = newWidth;
         refresh();
@@ -36,6 +39,11 @@ void TitleStrip::setPlace(int newLeft, int newWidth)
     emit moved();
     if (!server.show(left))
         repaint();
+}
+
+bool TitleStrip::drawnForAnotherRatio() const
+{
+    return !picture.isNull() && picture.devicePixelRatio() != devicePixelRatioF();
 }
 
 void TitleStrip::refresh()
@@ -70,6 +78,8 @@ void TitleStrip::drawLabel(QPainter &p, const StripLabel *l)
 
 void TitleStrip::paintEvent(QPaintEvent *event)
 {
+    if (drawnForAnotherRatio())
+        refresh();
     QPainter p(this);
     // The image where it is, black beside it.
     const QRect shown = QRect(QPoint(left, 0), QSize(width, height())) & event->rect();

@@ -55,6 +55,7 @@ class TitleStrip : public QWidget
 
   private:
     void drawLabel(QPainter &p, const StripLabel *l);
+    bool drawnForAnotherRatio() const;
 
     StripLabel *title = nullptr;
     StripLabel *artist = nullptr;

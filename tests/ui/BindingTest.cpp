@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QtGui/private/qhighdpiscaling_p.h>
 
 #include "WindowsFixture.h"
 #include "player/Monitor.h"
@@ -185,6 +186,40 @@ TEST_F(Binding, ScrollStepRepaintsOnlyTheStrip)
     QApplication::processEvents();
     EXPECT_EQ(w.form1.face().titleStrip()->stripLeft(), w.player.display().record().stripLeft);
     EXPECT_EQ(label(7)->text(), QStringLiteral("12:34:04"));
+}
+
+// The screen's scale changes while the title scrolls (an output set to 200 %,
+// the window moved to a screen of another scale): the next step draws the
+// strip again at the new ratio, its text at full resolution, the same as a
+// strip drawn there; and back.
+TEST_F(Binding, TheStripFollowsAScaleChangeAtItsNextStep)
+{
+    w.form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form1));
+    w.open(tone);
+    ui::TitleStrip *strip = w.form1.face().titleStrip();
+    QScreen *screen = w.form1.screen();
+    struct Scale {
+        QScreen *screen;
+        ~Scale() { QHighDpiScaling::setScreenFactor(screen, 1); }
+    } restore{screen};
+    player::TitleScroll &scroll = w.player.titleScroll();
+    for (const qreal ratio : {2.0, 1.0}) {
+        SCOPED_TRACE(ratio);
+        QHighDpiScaling::setScreenFactor(screen, ratio);
+        QApplication::processEvents();
+        ASSERT_EQ(strip->devicePixelRatioF(), ratio);
+        scroll.ScrollTitleProc();
+        const QImage stepped = strip->image();
+        EXPECT_EQ(stepped.devicePixelRatio(), ratio);
+        ASSERT_EQ(stepped.size(), QSize(strip->stripWidth(), strip->height()) * ratio);
+        strip->refresh();
+        EXPECT_EQ(stepped, strip->image()) << "the picture a strip drawn at this ratio has";
+        int lit = 0;
+        for (int x = 0; x < stepped.width(); ++x)
+            lit += qGray(stepped.pixel(x, stepped.height() / 2)) > 60;
+        EXPECT_GT(lit, 5); // the text, not a black band
+    }
 }
 
 TEST_F(Binding, ClickingTheElapsedTimeShowsTheRemainingTime)
