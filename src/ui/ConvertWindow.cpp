@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "convert/Conversions.h"
+#include "ui/ProgressLine.h"
 #include "ui/SideWindows.h"
 #include "ui/Twips.h"
 
@@ -19,15 +20,6 @@ namespace
 {
 
 constexpr int Width = 6600, Height = 2460;
-
-QLabel *line(QWidget *parent, const char *name, int top)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(Twips::rect(180, top, Width - 360, 300));
-    return l;
-}
 
 // A path on one line: line breaks in a name are shown, not obeyed, and a long
 // path loses its middle; the whole path is the tooltip.
@@ -47,14 +39,14 @@ ConvertWindow::ConvertWindow(Conversions &c, QWidget *owner)
 {
     setObjectName(QStringLiteral("ConvertProgress"));
     setFixedSize(Twips::size(Width, Height));
-    from = line(this, "ConvertSource", 150);
-    to = line(this, "ConvertTarget", 480);
+    from = progressLine(this, "ConvertSource", 150, Width);
+    to = progressLine(this, "ConvertTarget", 480, Width);
     bar = new QProgressBar(this);
     bar->setObjectName(QStringLiteral("ConvertBar"));
     bar->setRange(0, 100);
     bar->setGeometry(Twips::rect(180, 870, Width - 360, 300));
     // Two lines: a reason may be longer than the window is wide.
-    status = line(this, "ConvertStatus", 1260);
+    status = progressLine(this, "ConvertStatus", 1260, Width);
     status->setWordWrap(true);
     status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status->resize(status->width(), Twips::px(600));

@@ -9,6 +9,7 @@
 
 #include "player/SongLoudnessScan.h"
 #include "ui/DropList.h"
+#include "ui/ProgressLine.h"
 #include "ui/SongListWindow.h"
 #include "ui/Twips.h"
 
@@ -22,15 +23,6 @@ namespace
 
 constexpr int Width = 6600, Height = 1950;
 
-QLabel *line(QWidget *parent, const char *name, int top)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(Twips::rect(180, top, Width - 360, 300));
-    return l;
-}
-
 } // namespace
 
 LoudnessScanWindow::LoudnessScanWindow(SongLoudnessScan &s, SongListWindow &songList)
@@ -39,8 +31,8 @@ LoudnessScanWindow::LoudnessScanWindow(SongLoudnessScan &s, SongListWindow &song
     setObjectName(QStringLiteral("LoudnessScanProgress"));
     setWindowTitle(QStringLiteral("音量の測定"));
     setFixedSize(Twips::size(Width, Height));
-    song = line(this, "LoudnessScanSong", 150);
-    count = line(this, "LoudnessScanCount", 480);
+    song = progressLine(this, "LoudnessScanSong", 150, Width);
+    count = progressLine(this, "LoudnessScanCount", 480, Width);
     bar = new QProgressBar(this);
     bar->setObjectName(QStringLiteral("LoudnessScanBar"));
     bar->setRange(0, 1000);
