@@ -3,10 +3,13 @@
 namespace ui
 {
 
-QtTray::QtTray(const QIcon &picture, QObject *parent) : desktop::Tray(parent), icon(picture)
+QtTray::QtTray(const QIcon &picture, QObject *parent) : desktop::Tray(parent), icon(picture, this)
 {
+    // A click that comes soon after another at the same place (the last
+    // restore, a habit of double-clicking) is a double click to Qt: a click
+    // all the same.
     connect(&icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             emit clicked();
     });
     watch.setInterval(1000);
