@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QtGui/private/qguiapplication_p.h>
 #include <cstring>
 #include <qpa/qplatformintegration.h>
@@ -56,6 +57,10 @@ bool WaylandStart::beforeApplication()
     if (qEnvironmentVariableIsSet(kIntegration) || !toRunOnWayland() || !compositorDrawsTitleBars())
         return false;
     qputenv(kIntegration, "none");
+    // Qt names "none" an integration it failed to load, in two warnings at
+    // each start: it is the choice, not a fault. The user's own logging rules
+    // (QT_LOGGING_RULES) still come first.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.warning=false"));
     chose = true;
     return true;
 }
@@ -69,6 +74,7 @@ void WaylandStart::afterApplication()
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::ThreadedOpenGL);
     qunsetenv(kIntegration);
+    QLoggingCategory::setFilterRules(QString());
     chose = false;
 }
 
